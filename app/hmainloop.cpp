@@ -1,0 +1,57 @@
+#include "app/hmainloop.h"
+
+#include <SDL.h>
+
+#include "app/happlication.h"
+#include "app/hdisplay.h"
+
+bool pumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            // F1's press belongs to the toggle alone; its release still reaches the screen.
+            if (event.key.keysym.sym == SDLK_F1)
+                toggleFullScreen();
+            else if (application)
+                application->keyDown(event.key.keysym.sym);
+            break;
+        case SDL_KEYUP:
+            if (application)
+                application->keyUp(event.key.keysym.sym);
+            break;
+        case SDL_QUIT:
+            return false;
+        case SDL_VIDEORESIZE:
+            setupGl(event.resize.w, event.resize.h);
+            break;
+        case SDL_VIDEOEXPOSE:
+            if (application)
+                application->draw();
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void runMainLoop()
+{
+    Uint32 last = SDL_GetTicks();
+    Uint32 now  = SDL_GetTicks();
+    while (application && application->running) {
+        if (!pumpEvents())
+            break;
+        // Spin until the clock moves, so no update ever gets 0 ms.
+        while (now - last < 1)
+            now = SDL_GetTicks();
+        // While the window is iconified the time is dropped, not made up later.
+        if ((SDL_GetAppState() & SDL_APPACTIVE) && application) {
+            application->update(static_cast<int>(now - last));
+            application->draw();
+        }
+        last = now;
+    }
+}

@@ -1,0 +1,33 @@
+// Valdrun: start-up, the frame loop and the teardown.
+#include <SDL.h>
+
+#include <cstdio>
+#include <new>
+
+#include "app/happlication.h"
+#include "app/hdisplay.h"
+#include "app/hmainloop.h"
+#include "app/hsettings.h"
+
+int main(int argc, char* argv[])
+{
+    (void)argc;
+    (void)argv;
+    readSettings();
+    openDisplay();
+
+    application = new (std::nothrow) HApplication;
+    if (!application) {
+        std::fprintf(stderr, "Unable to create game\n");
+        SDL_Quit();
+        return 3;
+    }
+    application->switchToMenu();
+
+    runMainLoop();
+
+    delete application;
+    application = nullptr;
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,8 @@
+# Sources of the application shell, added to the game's core library.
+target_sources(valdrun_core PRIVATE
+  app/happlication.cpp
+  app/hdisplay.cpp
+  app/hmainloop.cpp
+  app/hsettings.cpp
+  app/mstandin.cpp
+)

@@ -1,0 +1,4 @@
+# Sources of the assets folder, added to the game's core library.
+target_sources(valdrun_core PRIVATE
+  assets/htexturestore.cpp
+)

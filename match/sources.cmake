@@ -1,0 +1,1 @@
+# Sources of the match folder, added to the game's core library.

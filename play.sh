@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it in data/.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/deps.sh play
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DVALDRUN_TESTS=OFF >/dev/null
+cmake --build build-play -j"$(nproc)" --target valdrun
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "Valdrun needs a graphical desktop: no display was found (DISPLAY is not set)." >&2
+  exit 1
+fi
+cd data
+exec ../build-play/valdrun

@@ -1,0 +1,1 @@
+# Sources of the screens folder, added to the game's core library.

@@ -1,0 +1,1 @@
+# Sources of the sim folder, added to the game's core library.

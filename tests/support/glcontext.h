@@ -1,0 +1,5 @@
+// A real OpenGL context for tests that draw or load textures: SDL's offscreen driver,
+// a 640 by 480 surface and the game's own OpenGL set-up, opened once per process.
+#pragma once
+
+void ensureGlContext(int width = 640, int height = 480);

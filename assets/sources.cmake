@@ -1,4 +1,6 @@
 # Sources of the assets folder, added to the game's core library.
 target_sources(valdrun_core PRIVATE
+  assets/hmodel.cpp
   assets/htexturestore.cpp
+  assets/hvector.cpp
 )

@@ -1,0 +1,25 @@
+// Plain vectors of the game: positions, velocities, normals and texture coordinates.
+#pragma once
+
+struct HVector3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct HVector2 {
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+inline HVector3 subtract(HVector3 a, HVector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline HVector3 add(HVector3 a, HVector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline HVector3 divide(HVector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+
+inline HVector3 cross(HVector3 a, HVector3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// No guard for a zero length here: callers that can meet one decide what it means.
+HVector3 normalize(HVector3 a);

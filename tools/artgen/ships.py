@@ -5,7 +5,8 @@ part of a ship takes its picture from one 512 x 512 atlas (one texture per ship 
 game's texture slots for later rounds):
 
     top half          the side view, projected along z over the hull, fins and nacelles
-    third quarter     the wings, projected onto their own plane
+    third quarter     the wings, projected onto their own plane, and the engine pods
+                      unrolled along their length
     bottom left       canopy glass
     bottom right      the engine glow, hot at the nozzle and fading aft
 
@@ -16,21 +17,27 @@ raised to tip pods, canards and one large central engine.
 
 import math
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw
 
 import paint
 from mesh import Atlas, Mesh, loft, octagon, round_ring, slab
 from tds import Material
 
 TEXTURE_SIZE = 512
+PAINT_EXPOSURE = 0.85   # paint is stored this much darker than it should look when lit
 
 # Side view window of the atlas: world x and y that map onto the top half.
 SIDE_LOW = (-2.8, -1.4)
 SIDE_HIGH = (3.2, 1.6)
 SIDE_RECT = (0.0, 0.5, 1.0, 1.0)
-WING_RECT = (0.0, 0.25, 1.0, 0.5)
+WING_RECT = (0.0, 0.25, 0.74, 0.5)
+POD_RECT = (0.76, 0.25, 1.0, 0.5)
 GLASS_RECT = (0.02, 0.02, 0.48, 0.23)
 GLOW_RECT = (0.52, 0.02, 0.98, 0.23)
+
+
+HULL_TOP = 0.5          # side-view height of the hull's top and bottom, units
+HULL_BOTTOM = -0.42
 
 
 def side_atlas():
@@ -40,7 +47,7 @@ def side_atlas():
 class Design:
     """What differs between the two ships."""
 
-    def __init__(self, name, texture, base, accent, dark, trim, glow):
+    def __init__(self, name, texture, base, accent, dark, trim, glow, fins):
         self.name = name            # material name
         self.texture = texture      # texture file name
         self.base = base            # hull colour
@@ -48,12 +55,20 @@ class Design:
         self.dark = dark            # belly, intakes
         self.trim = trim            # light details
         self.glow = glow            # engine flame colour away from the nozzle
+        self.fins = fins            # fin outlines in the side view, (x, y) counter-clockwise;
+                                    # the first edge is the root, the last the leading edge
 
+
+RED_DORSAL = [(0.45, 0.38), (1.95, 0.34), (2.3, 1.28), (1.78, 1.28)]
+RED_VENTRAL = [(1.05, -0.30), (1.72, -0.88), (2.05, -0.88), (1.98, -0.26)]
+# The blue tail and keel fins are drawn upright here and canted outwards on the ship.
+BLUE_TAIL = [(0.7, 0.3), (2.05, 0.3), (2.32, 1.32), (1.86, 1.36)]
+BLUE_KEEL = [(1.2, -0.3), (2.1, -0.3), (2.2, -0.98), (1.9, -0.98)]
 
 RED_DESIGN = Design("red_hull", "shipred.jpg", paint.RED, paint.ORANGE, (70, 18, 24),
-                    (255, 214, 170), paint.ORANGE)
+                    (255, 214, 170), paint.ORANGE, [RED_DORSAL, RED_VENTRAL])
 BLUE_DESIGN = Design("blue_hull", "shipblu.jpg", paint.CYAN, paint.DEEP_BLUE, (14, 30, 74),
-                     (210, 240, 255), (60, 150, 255))
+                     (210, 240, 255), (60, 150, 255), [BLUE_TAIL, BLUE_KEEL])
 
 
 def _wing_transform(root_y, droop_degrees, x_shift=0.0):
@@ -71,14 +86,24 @@ def _wing_transform(root_y, droop_degrees, x_shift=0.0):
     return place
 
 
-def _fin_transform(z_offset, cant_degrees):
-    """Stands a plate drawn in (x, height) at z_offset, its top leaning out by the cant."""
+def _fin_transform(z_offset, root_y, cant_degrees):
+    """Stands a plate drawn in the side view at z_offset, leaning about its root height.
+
+    A positive cant leans a fin above the root out towards +z, a negative one leans a fin
+    below the root out towards +z.
+    """
     a = math.radians(cant_degrees)
 
     def place(p):
         x, y, t = p
-        return (x, y * math.cos(a) - t * math.sin(a), z_offset + y * math.sin(a) + t * math.cos(a))
+        h = y - root_y
+        return (x, root_y + h * math.cos(a) - t * math.sin(a),
+                z_offset + h * math.sin(a) + t * math.cos(a))
     return place
+
+
+def _pod_atlas(x0, x1, yc, radius):
+    return Atlas((0, 1), (x0, yc - radius), (x1, yc + radius), POD_RECT)
 
 
 def _pair(meshes, mesh, name):
@@ -118,10 +143,8 @@ def red_ship():
     meshes.append(canopy)
 
     fins = Mesh("fins", d.name)
-    slab(fins, [(0.45, 0.38), (1.95, 0.34), (2.3, 1.28), (1.78, 1.28)], 0.09, side,
-         bevel=0.04, key="dorsal")
-    slab(fins, [(1.05, -0.30), (1.72, -0.88), (2.05, -0.88), (1.98, -0.26)], 0.08, side,
-         bevel=0.035, key="ventral")
+    slab(fins, RED_DORSAL, 0.09, side, bevel=0.04, key="dorsal")
+    slab(fins, RED_VENTRAL, 0.08, side, bevel=0.035, key="ventral")
     meshes.append(fins)
 
     wing_atlas = Atlas((0, 1), (-0.7, 0.0), (1.8, 2.1), WING_RECT)
@@ -132,7 +155,8 @@ def red_ship():
 
     pod = Mesh("podl", d.name)
     loft(pod, [(0.3, -0.30, 0.10, 0.10), (0.55, -0.30, 0.25, 0.25), (1.9, -0.30, 0.28, 0.28),
-               (2.22, -0.30, 0.23, 0.23)], round_ring(12), side, smooth_ring=True, key="pod")
+               (2.22, -0.30, 0.23, 0.23)], round_ring(12), _pod_atlas(0.3, 2.22, -0.3, 0.28),
+         smooth_ring=True, key="pod")
     pod.positions = [(x, y, z + 0.64) for x, y, z in pod.positions]
     _pair(meshes, pod, "podr")
 
@@ -166,10 +190,11 @@ def blue_ship():
     meshes.append(canopy)
 
     tail = Mesh("taill", d.name)
-    slab(tail, [(0.7, 0.0), (2.05, 0.0), (2.3, 0.98), (1.85, 1.02)], 0.08, side,
-         bevel=0.035, transform=_fin_transform(0.3, 18.0))
-    tail.positions = [(x, y + 0.3, z) for x, y, z in tail.positions]
+    slab(tail, BLUE_TAIL, 0.08, side, bevel=0.035, transform=_fin_transform(0.3, 0.3, 16.0))
     _pair(meshes, tail, "tailr")
+    keel = Mesh("keell", d.name)
+    slab(keel, BLUE_KEEL, 0.07, side, bevel=0.03, transform=_fin_transform(0.22, -0.3, -24.0))
+    _pair(meshes, keel, "keelr")
 
     canard = Mesh("canardl", d.name)
     wing_atlas = Atlas((0, 1), (-2.4, 0.0), (2.0, 2.1), WING_RECT)
@@ -187,12 +212,13 @@ def blue_ship():
     tip_y, tip_z = -0.18 + 1.75 * math.sin(a), 1.75 * math.cos(a)
     pod = Mesh("podl", d.name)
     loft(pod, [(0.45, tip_y, 0.03, 0.03), (0.75, tip_y, 0.12, 0.12), (1.7, tip_y, 0.13, 0.13),
-               (1.9, tip_y, 0.09, 0.09)], round_ring(10), side, smooth_ring=True, key="pod")
+               (1.9, tip_y, 0.09, 0.09)], round_ring(10), _pod_atlas(0.45, 1.9, tip_y, 0.13),
+         smooth_ring=True, key="pod")
     pod.positions = [(x, y, z + tip_z) for x, y, z in pod.positions]
     _pair(meshes, pod, "podr")
 
     flame = Mesh("flame", d.name)
-    _flame(flame, 2.15, 3.05, 0.02, 0.0, 0.34)
+    _flame(flame, 2.15, 3.2, 0.02, 0.0, 0.29)
     meshes.append(flame)
     return meshes
 
@@ -232,6 +258,9 @@ def texture(design, seed):
                 top[:2])
     belly_y = _side_px(0, -0.2)[1]
     draw.rectangle((0, belly_y, size, top[3]), fill=_shade(design.dark, 1.0))
+    # Fins below the hull wear the hull's colour again.
+    draw.rectangle((0, _side_px(0, HULL_BOTTOM - 0.04)[1], size, top[3]),
+                   fill=_shade(design.base, 0.85))
     stripe_top = _side_px(0, -0.04)[1]
     stripe_bottom = _side_px(0, -0.18)[1]
     nose_x = _side_px(-2.15, 0)[0]
@@ -262,10 +291,16 @@ def texture(design, seed):
     for k in range(6):
         y = fin_top - 8 - k * 18
         draw.line((_side_px(0.6, 0)[0] + k * 14, y, size, y), fill=_shade(design.base, 0.8), width=2)
-    lead = [_side_px(0.45, 0.38), _side_px(1.78, 1.28), _side_px(1.95, 1.28), _side_px(0.75, 0.38)]
-    draw.polygon(lead, fill=design.accent)
-    lead_twin = [_side_px(0.7, 0.3), _side_px(1.85, 1.3), _side_px(2.02, 1.3), _side_px(0.95, 0.3)]
-    draw.polygon(lead_twin, fill=design.accent)
+    bands = Image.new("L", (size, size), 0)
+    band_draw = ImageDraw.Draw(bands)
+    for fin in design.fins:
+        # A band along the leading edge, from the root's front corner to the tip's.
+        (rx, ry), (tx, ty) = fin[0], fin[-1]
+        band_draw.polygon([_side_px(rx, ry), _side_px(tx, ty), _side_px(tx + 0.2, ty),
+                           _side_px(rx + 0.3, ry)], fill=255)
+    # Not on the hull side the fins rise from.
+    band_draw.rectangle((0, _side_px(0, HULL_TOP)[1], size, _side_px(0, HULL_BOTTOM)[1]), fill=0)
+    image.paste(design.accent, (0, 0), bands)
 
     # Emblem: a ring with a chevron on the hull side, symmetric so the mirror side reads too.
     ex, ey = _side_px(0.55, 0.2)
@@ -275,18 +310,15 @@ def texture(design, seed):
     draw.polygon([(ex - 8, ey - 6), (ex, ey + 6), (ex + 8, ey - 6), (ex + 8, ey - 1),
                   (ex, ey + 11), (ex - 8, ey - 1)], fill=design.trim)
 
-    # Nacelles and pods: dark metal with accent bands, centred on their side-view height.
-    for y0, y1 in ((-0.62, -0.02),):
-        a = _side_px(0.25, y1)
-        b = _side_px(2.3, y0)
-        metal = paint.vertical_gradient((int(b[0] - a[0]), int(b[1] - a[1])),
-                                        _shade(design.trim, 0.75), _shade(design.dark, 1.4))
-        image.paste(metal, (int(a[0]), int(a[1])))
-        for x in (0.62, 1.86):
-            px = _side_px(x, 0)[0]
-            draw.rectangle((px - 4, a[1], px + 4, b[1]), fill=design.accent)
-        nozzle = _side_px(2.1, 0)[0]
-        draw.rectangle((nozzle, a[1], b[0], b[1]), fill=(40, 40, 48))
+    # Engine pods: bright metal on top to dark below, accent bands, a dark nozzle ring aft.
+    px0, py0, px1, py1 = _rect_px(POD_RECT)
+    image.paste(paint.vertical_gradient((px1 - px0, py1 - py0), (214, 218, 230), (48, 50, 62)),
+                (px0, py0))
+    for f in (0.16, 0.8):
+        x = px0 + f * (px1 - px0)
+        draw.rectangle((x - 4, py0, x + 4, py1), fill=design.accent)
+    draw.rectangle((px0 + 0.93 * (px1 - px0), py0, px1, py1), fill=(34, 34, 42))
+    draw.rectangle((px0, py0, px0 + 0.06 * (px1 - px0), py1), fill=(34, 34, 42))
 
     # Wings: base colour, dark root, accent tip band and panel lines.
     wx0, wy0, wx1, wy1 = _rect_px(WING_RECT)
@@ -322,13 +354,10 @@ def texture(design, seed):
     strip.putdata(pixels)
     image.paste(strip.resize((fx1 - fx0, fy1 - fy0)), (fx0, fy0))
 
-    # Grain over the paint, not over glass or glow.
-    speckle = grain.point(lambda v: 128 + (v - 128) // 5)
-    textured = Image.merge("RGB", [Image.eval(ch, lambda v: v) for ch in image.split()])
-    overlay = Image.merge("RGB", [speckle] * 3)
-    from PIL import ImageChops
-    blended = ImageChops.overlay(textured, overlay)
+    # Grain over the paint, and the paint darkened so that a face turned to the light (which
+    # the game brightens by a fifth) shows the palette's colour; glass and glow stay as they are.
+    speckle = Image.merge("RGB", [grain.point(lambda v: 128 + (v - 128) // 5)] * 3)
+    weathered = ImageChops.overlay(image, speckle).point(lambda v: int(v * PAINT_EXPOSURE))
     keep = Image.new("L", (size, size), 255)
     ImageDraw.Draw(keep).rectangle((0, gy0 - 4, size, size), fill=0)
-    image = Image.composite(blended, image, keep.filter(ImageFilter.GaussianBlur(1)))
-    return image
+    return Image.composite(weathered, image, keep)

@@ -85,12 +85,11 @@ def write_pictures(data):
     pictures.control_computer(os.path.join(data, "menu3.bmp"))
     pictures.menu(os.path.join(data, "menu.jpg"), models, textures, SEED + 1)
 
-    winner = {"left": (1, 200.0, paint.CYAN, (40, 120, 255)),
-              "right": (0, -20.0, (255, 84, 64), (255, 70, 30))}
+    winner = {"left": (1, 212.0, -10.0, paint.CYAN, (40, 120, 255)),
+              "right": (0, -32.0, 10.0, (255, 84, 64), (255, 70, 30))}
     for name, side in (("won_l.jpg", "left"), ("won_r.jpg", "right")):
-        index, yaw, colour, glow = winner[side]
-        pose = Pose(position=(0.0, -0.1, -7.4), yaw=yaw, pitch=14.0,
-                    roll=-8.0 if side == "left" else 8.0)
+        index, yaw, roll, colour, glow = winner[side]
+        pose = Pose(position=(0.0, -0.15, -6.0), yaw=yaw, pitch=16.0, roll=roll)
         pictures.result(os.path.join(data, name), "%s SHIP WINS" % side.upper(), colour, glow,
                         models, textures, [(index, pose)], SEED + 20 + index)
     draw_poses = [(1, Pose(position=(-2.9, 0.2, -10.5), yaw=205.0, pitch=12.0, roll=-6.0)),

@@ -47,14 +47,6 @@ class Mesh:
         self.triangle((corners[0], corners[1], corners[2]), (uvs[0], uvs[1], uvs[2]), smooth)
         self.triangle((corners[0], corners[2], corners[3]), (uvs[0], uvs[2], uvs[3]), smooth)
 
-    def transformed(self, function):
-        """A copy with every position passed through function (which must keep handedness)."""
-        copy = Mesh(self.name, self.material)
-        copy.positions = [function(p) for p in self.positions]
-        copy.uvs = list(self.uvs)
-        copy.faces = list(self.faces)
-        return copy
-
     def mirrored_z(self, name):
         """The mirror image through the plane z = 0, with the faces turned to stay outward."""
         copy = Mesh(name, self.material)
@@ -82,18 +74,6 @@ def cross(a, b):
 def _area2(corners):
     n = cross(_sub(corners[1], corners[0]), _sub(corners[2], corners[0]))
     return math.sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])
-
-
-def rotate_x(point, degrees, pivot=(0.0, 0.0, 0.0)):
-    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
-    x, y, z = _sub(point, pivot)
-    return (x + pivot[0], y * c - z * s + pivot[1], y * s + z * c + pivot[2])
-
-
-def rotate_y(point, degrees):
-    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
-    x, y, z = point
-    return (x * c + z * s, y, -x * s + z * c)
 
 
 class Atlas:

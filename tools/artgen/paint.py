@@ -139,7 +139,7 @@ def lettering(image, xy, text, typeface, fill=OFF_WHITE, outline=OUTLINE, outlin
     if outline_width:
         ring = mask.filter(ImageFilter.MaxFilter(2 * outline_width + 1))
         image.paste(outline, (0, 0), ring)
-    image.paste(fill if not isinstance(fill, Image.Image) else fill, (0, 0), mask)
+    image.paste(fill, (0, 0), mask)
     return mask
 
 

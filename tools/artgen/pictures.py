@@ -104,12 +104,6 @@ def _render_models(size, items, textures, ortho_height=None, fov=45.0, light=(0,
     return renderer
 
 
-def _ship_pair(size, ships, textures, left_pose, right_pose, light, background):
-    renderer = _render_models(size, [(ships[1], left_pose), (ships[0], right_pose)], textures,
-                              light=light, background=background)
-    return renderer.image(), renderer.coverage()
-
-
 def menu(path, ships, textures, seed):
     """The menu backdrop: 36 x 28 units at 32.2 units away."""
     screen = Screen((1152, 896), 18.0, 14.0, 32.2)
@@ -129,9 +123,10 @@ def menu(path, ships, textures, seed):
         gd.ellipse((area[0] * fx - 170, area[1] * 0.5 - 90, area[0] * fx + 170,
                     area[1] * 0.5 + 90), fill=90)
     glows = glows.filter(ImageFilter.GaussianBlur(60))
-    lit = paint.add(crop, glows_rgb(glows, area))
-    pair, cover = _ship_pair(area, ships, textures, left, right, (0.25, 0.45, 1.0), lit)
-    image.paste(pair, box[:2])
+    lit = paint.add(crop, _glows_rgb(glows, area))
+    renderer = _render_models(area, [(ships[1], left), (ships[0], right)], textures,
+                              light=(0.25, 0.45, 1.0), background=lit)
+    image.paste(renderer.image(), box[:2])
 
     title = paint.font(paint.BOLD, int(66 * k))
     tx, ty = screen.point(0.5, 0.075)
@@ -174,7 +169,7 @@ def menu(path, ships, textures, seed):
     _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path, quality=90)
 
 
-def glows_rgb(glows, area):
+def __glows_rgb(glows, area):
     """Cyan light on the left half, crimson on the right, for the two ships."""
     left = paint.tint(glows, paint.CYAN)
     right = paint.tint(glows, paint.RED)
@@ -251,10 +246,10 @@ def control_keys(path, letters):
     word = paint.font(paint.CONDENSED_BOLD, 26)
     ctrl = paint.font(paint.BOLD, 25)
     side = "RIGHT" if up == "up" else "LEFT"
-    _keycap(draw, (146, 52, 246, 102), "CTRL", ctrl, hot=True)
-    draw.text((196, 30), side, font=word, fill=paint.OFF_WHITE, anchor="mm")
-    draw.text((196, 118), "FIRE", font=paint.font(paint.CONDENSED_BOLD, 16),
-              fill=paint.GOLD, anchor="mb")
+    _keycap(draw, (146, 44, 246, 92), "CTRL", ctrl, hot=True)
+    draw.text((196, 25), side, font=word, fill=paint.OFF_WHITE, anchor="mm")
+    draw.text((196, 123), "FIRE", font=paint.font(paint.BOLD, 22), fill=paint.GOLD,
+              anchor="mb")
     image.save(path, "BMP")
 
 

@@ -129,7 +129,6 @@ class Renderer:
             background = Image.new("RGB", (width, height), (0, 0, 0))
         big = background.convert("RGB").resize((self.w, self.h), Image.BICUBIC)
         self.colour = bytearray(big.tobytes())
-        self.cover = bytearray(self.w * self.h)
         self.depth = [-1e30] * (self.w * self.h)   # 1/w of the nearest surface; larger is nearer
         self.textures = {}
 
@@ -209,7 +208,7 @@ class Renderer:
             u0, v0 = uvs[0][0] * q0, uvs[0][1] * q0
             u1, v1 = uvs[1][0] * q1, uvs[1][1] * q1
             u2, v2 = uvs[2][0] * q2, uvs[2][1] * q2
-        colour, cover, depth = self.colour, self.cover, self.depth
+        colour, depth = self.colour, self.depth
         for py in range(ymin, ymax + 1):
             cy = py + 0.5
             lo, hi = float(xmin_t), float(xmax_t) + 1.0
@@ -254,14 +253,8 @@ class Renderer:
                 colour[j] = min(255, int(r + 0.5))
                 colour[j + 1] = min(255, int(g + 0.5))
                 colour[j + 2] = min(255, int(b + 0.5))
-                cover[i] = 255
 
     def image(self):
         """The frame, boxed down to its size."""
         big = Image.frombytes("RGB", (self.w, self.h), bytes(self.colour))
-        return big.resize((self.width, self.height), Image.BOX)
-
-    def coverage(self):
-        """Where models were drawn, 0..255, boxed down like the frame."""
-        big = Image.frombytes("L", (self.w, self.h), bytes(self.cover))
         return big.resize((self.width, self.height), Image.BOX)

@@ -169,7 +169,7 @@ def menu(path, ships, textures, seed):
     _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path, quality=90)
 
 
-def __glows_rgb(glows, area):
+def _glows_rgb(glows, area):
     """Cyan light on the left half, crimson on the right, for the two ships."""
     left = paint.tint(glows, paint.CYAN)
     right = paint.tint(glows, paint.RED)

@@ -5,11 +5,13 @@
 
 #include "app/hdisplay.h"
 #include "app/hsettings.h"
+#include "support/glcontext.h"
 
 namespace {
 
 TEST(Display, ZeroSizeTakesTheDesktopSizeForViewportAndAspect)
 {
+    pinGlDrivers();
     settings = HSettings();
     settings.width = 0;
     settings.height = 0;
@@ -33,6 +35,7 @@ TEST(Display, ZeroSizeTakesTheDesktopSizeForViewportAndAspect)
 
 TEST(Display, FixedStateMatchesTheGame)
 {
+    pinGlDrivers();
     settings = HSettings();
     openDisplay();
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));

@@ -4,6 +4,9 @@ set -u
 build=$1
 game="$build/valdrun"
 export SDL_VIDEODRIVER=offscreen
+# The GL driver unloads itself at exit, which hides its own one-time allocations from the
+# leak checker; the game's leaks are checked in-process by the test programs.
+export ASAN_OPTIONS=detect_leaks=0
 failures=0
 passes=0
 check() {  # check NAME CONDITION-RESULT DETAIL

@@ -3,3 +3,7 @@
 #pragma once
 
 void ensureGlContext(int width = 640, int height = 480);
+
+// SDL unloads the GL driver at exit; keeping it mapped lets the leak checker name the
+// driver's own one-time allocations, so that they can be told apart from the game's.
+void pinGlDrivers();

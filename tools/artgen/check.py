@@ -46,6 +46,18 @@ def signed_volume(obj):
     return total
 
 
+def closed(obj):
+    """Whether every edge, by position, is met once in each direction."""
+    def key(i):
+        return tuple(round(c, 4) for c in obj.positions[i])
+    edges = {}
+    for face in obj.faces:
+        for a, b in zip(face, face[1:] + face[:1]):
+            edge = (key(a), key(b))
+            edges[edge] = edges.get(edge, 0) + 1
+    return all(edges.get((b, a), 0) == n for (a, b), n in edges.items())
+
+
 def check_picture(path, faults):
     with Image.open(path) as image:
         w, h = image.size
@@ -68,7 +80,7 @@ def check_model(folder, name, faults):
         return None
     if not objects:
         faults.append("%s: no objects" % name)
-    volume = 0.0
+    total = 0.0
     for obj in objects:
         where = "%s/%s" % (name, obj.name)
         if not obj.faces:
@@ -85,9 +97,14 @@ def check_model(folder, name, faults):
         if any(i >= len(obj.positions) for face in obj.faces for i in face):
             faults.append("%s: a face names a vertex that is not there" % where)
             continue
-        volume += signed_volume(obj)
-    if volume <= 0.0:
-        faults.append("%s: faces are wound inwards (signed volume %g)" % (name, volume))
+        # A closed part wound outwards encloses a positive volume; parts that are open (a
+        # letter's faces apart from its sides) count towards the model's whole.
+        volume = signed_volume(obj)
+        total += volume
+        if closed(obj) and volume <= 0.0:
+            faults.append("%s: faces are wound inwards (signed volume %g)" % (where, volume))
+    if total <= 0.0:
+        faults.append("%s: faces are wound inwards (signed volume %g)" % (name, total))
     return objects
 
 

@@ -137,6 +137,12 @@ def _cap(mesh, points, atlas, reverse):
         mesh.triangle(tri, [atlas.uv(p) for p in tri])
 
 
+def _signed_area(outline):
+    """Positive for a polygon running counter-clockwise."""
+    return sum(a[0] * b[1] - b[0] * a[1]
+               for a, b in zip(outline, outline[1:] + outline[:1])) / 2.0
+
+
 def octagon(chamfer=0.45):
     """An octagonal cross-section: flat top, sides and bottom with chamfered corners."""
     c = chamfer
@@ -156,10 +162,12 @@ def round_ring(segments, start=90.0):
 def slab(mesh, outline, thickness, atlas, bevel=0.0, transform=None, key="slab"):
     """A flat plate in the x-y plane (a fin or, turned, a wing) around z = 0.
 
-    outline: convex polygon (x, y), counter-clockwise seen from +z. The plate's faces lie at
+    outline: convex polygon (x, y) in either direction. The plate's faces lie at
     z = +-thickness/2; with a bevel its rim narrows to a blade. transform turns the finished
     points into place (a rotation, so windings stay outward).
     """
+    if _signed_area(outline) < 0.0:
+        outline = outline[::-1]
     half = thickness / 2.0
     place = transform or (lambda p: p)
     centre = (sum(p[0] for p in outline) / len(outline), sum(p[1] for p in outline) / len(outline))

@@ -65,6 +65,10 @@ RED_VENTRAL = [(1.05, -0.30), (1.72, -0.88), (2.05, -0.88), (1.98, -0.26)]
 BLUE_TAIL = [(0.7, 0.3), (2.05, 0.3), (2.32, 1.32), (1.86, 1.36)]
 BLUE_KEEL = [(1.2, -0.3), (2.1, -0.3), (2.2, -0.98), (1.9, -0.98)]
 
+BLUE_SPAN = 1.75        # wing span from the centre line, units
+BLUE_WING_ROOT = -0.12  # height where the wings leave the hull
+BLUE_WING_RAISE = 26.0  # degrees the wings rise towards their tips
+
 RED_DESIGN = Design("red_hull", "shipred.jpg", paint.RED, paint.ORANGE, (70, 18, 24),
                     (255, 214, 170), paint.ORANGE, [RED_DORSAL, RED_VENTRAL])
 BLUE_DESIGN = Design("blue_hull", "shipblu.jpg", paint.CYAN, paint.DEEP_BLUE, (14, 30, 74),
@@ -118,7 +122,7 @@ def _flame(mesh, x0, x1, yc, zc, radius):
     ring = round_ring(12)
     steps = [(0.0, 1.0), (0.25, 0.9), (0.6, 0.55), (1.0, 0.08)]
     stations = [(x0 + (x1 - x0) * t, yc, radius * k, radius * k) for t, k in steps]
-    loft(mesh, stations, ring, atlas, smooth_ring=True, cap_front=False, key="flame")
+    loft(mesh, stations, ring, atlas, smooth_ring=True, key="flame")
     mesh.positions = [(x, y, z + zc) for x, y, z in mesh.positions]
 
 
@@ -174,10 +178,10 @@ def blue_ship():
     hull = Mesh("hull", d.name)
     # A flatter six-sided hull with a blunt, chinned nose and a wide engine block aft.
     ring = [(1.0, 0.0), (0.7, 0.75), (-0.45, 1.0), (-1.0, 0.0), (-0.45, -1.0), (0.7, -0.75)]
-    loft(hull, [(-2.55, -0.22, 0.05, 0.08), (-2.25, -0.16, 0.18, 0.24),
-                (-1.7, -0.08, 0.30, 0.36), (-1.0, 0.0, 0.38, 0.42),
-                (0.2, 0.02, 0.42, 0.46), (1.3, 0.02, 0.44, 0.5),
-                (1.95, 0.02, 0.48, 0.52), (2.15, 0.02, 0.42, 0.44)],
+    loft(hull, [(-2.55, -0.22, 0.05, 0.08), (-2.25, -0.16, 0.2, 0.24),
+                (-1.7, -0.07, 0.34, 0.36), (-1.0, 0.02, 0.44, 0.42),
+                (0.2, 0.04, 0.48, 0.46), (1.3, 0.04, 0.5, 0.5),
+                (1.95, 0.04, 0.52, 0.52), (2.15, 0.04, 0.46, 0.44)],
          ring, side)
     meshes.append(hull)
 
@@ -203,13 +207,13 @@ def blue_ship():
     _pair(meshes, canard, "canardr")
 
     wing = Mesh("wingl", d.name)
-    slab(wing, [(-0.35, 0.25), (1.55, 0.25), (1.5, 1.75), (1.0, 1.75)], 0.08, wing_atlas,
-         bevel=0.035, transform=_wing_transform(-0.18, -16.0))
+    slab(wing, [(-0.35, 0.25), (1.55, 0.25), (1.5, BLUE_SPAN), (1.0, BLUE_SPAN)], 0.08,
+         wing_atlas, bevel=0.035, transform=_wing_transform(BLUE_WING_ROOT, -BLUE_WING_RAISE))
     _pair(meshes, wing, "wingr")
 
-    # Pods at the wing tips: the wing tip sits at span 1.75 raised by 16 degrees.
-    a = math.radians(16.0)
-    tip_y, tip_z = -0.18 + 1.75 * math.sin(a), 1.75 * math.cos(a)
+    # Pods at the wing tips, riding above the hull in the side view.
+    a = math.radians(BLUE_WING_RAISE)
+    tip_y, tip_z = BLUE_WING_ROOT + BLUE_SPAN * math.sin(a), BLUE_SPAN * math.cos(a)
     pod = Mesh("podl", d.name)
     loft(pod, [(0.45, tip_y, 0.03, 0.03), (0.75, tip_y, 0.12, 0.12), (1.7, tip_y, 0.13, 0.13),
                (1.9, tip_y, 0.09, 0.09)], round_ring(10), _pod_atlas(0.45, 1.9, tip_y, 0.13),
@@ -356,7 +360,7 @@ def texture(design, seed):
 
     # Grain over the paint, and the paint darkened so that a face turned to the light (which
     # the game brightens by a fifth) shows the palette's colour; glass and glow stay as they are.
-    speckle = Image.merge("RGB", [grain.point(lambda v: 128 + (v - 128) // 5)] * 3)
+    speckle = Image.merge("RGB", [grain.point(lambda v: 128 + (v - 128) // 8)] * 3)
     weathered = ImageChops.overlay(image, speckle).point(lambda v: int(v * PAINT_EXPOSURE))
     keep = Image.new("L", (size, size), 255)
     ImageDraw.Draw(keep).rectangle((0, gy0 - 4, size, size), fill=0)

@@ -17,6 +17,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import layout  # noqa: E402
 import tds  # noqa: E402
 
 REQUIRED = ["menu.jpg", "menu1.bmp", "menu2.bmp", "menu3.bmp", "logo.3ds", "pozadi.jpg",
@@ -28,9 +29,9 @@ MAX_DATA_BYTES = 4 * 1024 * 1024
 EXTENTS = [("ship.3ds", (4.5, 6.2), (2.0, 2.9)), ("ship2.3ds", (4.5, 6.2), (2.0, 2.9)),
            ("zat.3ds", (1.8, 2.4), (1.8, 2.4)), ("zat2.3ds", (1.8, 2.4), (1.8, 2.4)),
            ("logo.3ds", (8.0, 16.0), (1.0, 3.0))]
-# A life bar's origin sits 3 units from the centre at full health and the screen's edge is
-# about 22.1 units out, so the wedge must reach at least that far to touch the edge.
-BAR_MIN_REACH = 19.2
+# At full health a life bar's origin sits 3 units from the centre; the wedge must reach from
+# there to the screen's edge.
+BAR_MIN_REACH = layout.half_view_width(-layout.BAR_Z) - layout.BAR_ORIGIN
 
 
 def power_of_two(n):

@@ -17,7 +17,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import pictures  # noqa: E402
+import layout  # noqa: E402
 import tds  # noqa: E402
 from raster import Pose, Renderer  # noqa: E402
 
@@ -27,65 +27,68 @@ def textures(data):
             for name in os.listdir(data) if name.endswith(".jpg") or name.endswith(".bmp")}
 
 
-def quad(image, size, half_w, half_h, depth):
+def quad(image, size, where):
     """Where the game's textured quad lands on a black screen of this size."""
     width, height = size
-    f = (height / 2) / math.tan(pictures.HALF_FOV)
-    w = 2 * half_w / depth * f
-    h = 2 * half_h / depth * f
+    f = (height / 2) / math.tan(layout.HALF_FOV)
+    w = 2 * where.half_width / where.depth * f
+    h = 2 * where.half_height / where.depth * f
     screen = Image.new("RGB", size, (0, 0, 0))
     scaled = image.convert("RGB").resize((int(round(w)), int(round(h))), Image.LANCZOS)
     screen.paste(scaled, (int(round((width - w) / 2)), int(round((height - h) / 2))))
     return screen
 
 
-def quad_at(screen, image, x0, y0, x1, y1, depth):
+def choice(screen, image, rect):
     width, height = screen.size
-    f = (height / 2) / math.tan(pictures.HALF_FOV)
-    a = (width / 2 + x0 / depth * f, height / 2 - y0 / depth * f)
-    b = (width / 2 + x1 / depth * f, height / 2 - y1 / depth * f)
-    box = (int(round(a[0])), int(round(a[1])), int(round(b[0])), int(round(b[1])))
+    left, top, right, bottom = layout.choice_box(rect)
+    box = (int(round(left * width)), int(round(top * height)), int(round(right * width)),
+           int(round(bottom * height)))
     screen.paste(image.convert("RGB").resize((box[2] - box[0], box[3] - box[1]), Image.LANCZOS),
                  box[:2])
 
 
 def menu(data, size, angle, left_choice=1, right_choice=0):
     texs = textures(data)
-    screen = quad(texs["menu.jpg"], size, 18.0, 14.0, 32.2)
+    screen = quad(texs["menu.jpg"], size, layout.MENU_BACKDROP)
     renderer = Renderer(size[0], size[1], background=screen)
     logo = tds.read_3ds(os.path.join(data, "logo.3ds"))
-    renderer.draw(logo, Pose(position=(8.0, -6.0, -22.2), yaw=angle, scale=0.4), textures=texs)
+    renderer.draw(logo, Pose(position=layout.LOGO_POSITION, yaw=angle, scale=layout.LOGO_SCALE),
+                  textures=texs)
     screen = renderer.image()
     names = ["menu1.bmp", "menu2.bmp", "menu3.bmp"]
-    quad_at(screen, texs[names[left_choice]], -0.66, -0.2, -0.26, -0.4, 2.1)
-    quad_at(screen, texs[names[right_choice]], 0.26, -0.2, 0.66, -0.4, 2.1)
+    choice(screen, texs[names[left_choice]], layout.CHOICE_LEFT)
+    choice(screen, texs[names[right_choice]], layout.CHOICE_RIGHT)
     return screen
 
 
 def duel(data, size, right_hp, left_hp, right_at, left_at, left_yaw, shots):
     texs = textures(data)
-    screen = quad(texs["pozadi.jpg"], size, 55.0, 43.0, 100.0)
+    screen = quad(texs["pozadi.jpg"], size, layout.DUEL_BACKDROP)
     renderer = Renderer(size[0], size[1], background=screen)
     right = tds.read_3ds(os.path.join(data, "ship.3ds"))
     left = tds.read_3ds(os.path.join(data, "ship2.3ds"))
-    renderer.draw(right, Pose(position=right_at + (-50.0,)), textures=texs)
-    renderer.draw(left, Pose(position=left_at + (-50.0,), yaw=left_yaw), textures=texs)
+    renderer.draw(right, Pose(position=right_at + (layout.SHIP_Z,)), textures=texs)
+    renderer.draw(left, Pose(position=left_at + (layout.SHIP_Z,), yaw=left_yaw), textures=texs)
     models = {"zat.3ds": tds.read_3ds(os.path.join(data, "zat.3ds")),
               "zat2.3ds": tds.read_3ds(os.path.join(data, "zat2.3ds"))}
     for name, x, y, spin in shots:
-        renderer.draw(models[name], Pose(position=(x, y, -50.0), yaw=spin), textures=texs)
-    step = 0.1996007984031936
+        renderer.draw(models[name], Pose(position=(x, y, layout.SHIP_Z), yaw=spin),
+                      textures=texs)
     bar_r = [tds.read_triangle(os.path.join(data, "lives_right.txt"))]
     bar_l = [tds.read_triangle(os.path.join(data, "lives_left.txt"))]
-    renderer.draw(bar_r, Pose(position=((100 - right_hp) * step + 3.0, 15.6, -40.0)), lit=False)
-    renderer.draw(bar_l, Pose(position=(-3.0 - (100 - left_hp) * step, 15.6, -40.0)), lit=False)
+    lost_r = (100 - right_hp) * layout.BAR_STEP
+    lost_l = (100 - left_hp) * layout.BAR_STEP
+    renderer.draw(bar_r, Pose(position=(layout.BAR_ORIGIN + lost_r, layout.BAR_Y, layout.BAR_Z)),
+                  lit=False)
+    renderer.draw(bar_l, Pose(position=(-layout.BAR_ORIGIN - lost_l, layout.BAR_Y,
+                                        layout.BAR_Z)), lit=False)
     return renderer.image()
 
 
 def result(data, size, name):
     texs = textures(data)
-    screen = quad(texs[name], size, 1.1, 1.0, 2.2)
-    return screen
+    return quad(texs[name], size, layout.RESULT)
 
 
 def main():

@@ -6,16 +6,11 @@ quad's own shape, with the screen's visible window worked out from the camera (4
 vertical field of view, 4:3 window), and only then squeezed to its stored size.
 """
 
-import math
-
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
+import layout
 import paint
-import tds
 from raster import Pose, Renderer
-
-HALF_FOV = math.radians(22.5)
-ASPECT = 4.0 / 3.0
 
 SPACE_TOP = (20, 29, 58)       # #141d3a
 SPACE_BOTTOM = (5, 7, 15)      # #05070f
@@ -24,13 +19,11 @@ TEAL = (30, 140, 150)
 
 
 class Screen:
-    """Maps fractions of the 4:3 screen onto a canvas covering a quad seen at some depth."""
+    """Maps fractions of the 4:3 screen onto a canvas covering a picture's quad."""
 
-    def __init__(self, canvas_size, quad_half_width, quad_half_height, depth):
+    def __init__(self, canvas_size, quad):
         self.size = canvas_size
-        view_h = depth * math.tan(HALF_FOV)
-        self.seen_x = view_h * ASPECT / quad_half_width    # share of the quad's width on screen
-        self.seen_y = view_h / quad_half_height
+        self.seen_x, self.seen_y = quad.seen()
 
     def point(self, fx, fy):
         w, h = self.size
@@ -68,7 +61,7 @@ def _save_jpeg(image, path, quality=88):
 
 def backdrop(path, seed):
     """The duel's backdrop: 110 x 86 units at 100 units away, a little taller than the view."""
-    screen = Screen((1310, 1024), 55.0, 43.0, 100.0)
+    screen = Screen((1310, 1024), layout.DUEL_BACKDROP)
     # Few and faint stars: nothing here may be mistaken for a shot.
     image = space(screen.size, seed, nebula=0.8, stars=0.35, star_light=0.6)
     # A far planet low on the left, its night side almost black, so it sits behind the play.
@@ -90,11 +83,6 @@ def backdrop(path, seed):
     _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path, quality=86)
 
 
-# Menu layout, in fractions of the screen.
-MENU_CHOICE_BOXES = ((0.2155, 0.615, 0.388, 0.730), (0.612, 0.615, 0.7845, 0.730))
-MENU_LOGO_CENTRE = (0.826, 0.826)
-
-
 def _render_models(size, items, textures, ortho_height=None, fov=45.0, light=(0, 0, 1),
                    background=None, supersample=2):
     renderer = Renderer(size[0], size[1], fov=fov, ortho_height=ortho_height,
@@ -106,7 +94,7 @@ def _render_models(size, items, textures, ortho_height=None, fov=45.0, light=(0,
 
 def menu(path, ships, textures, seed):
     """The menu backdrop: 36 x 28 units at 32.2 units away."""
-    screen = Screen((1152, 896), 18.0, 14.0, 32.2)
+    screen = Screen((1152, 896), layout.MENU_BACKDROP)
     w, h = screen.size
     image = space(screen.size, seed, nebula=1.3)
     k = screen.scale()
@@ -140,9 +128,9 @@ def menu(path, ships, textures, seed):
                     spacing=int(2 * k))
 
     label = paint.font(paint.BOLD, int(19 * k))
-    for (x0, y0, x1, y1), text, colour in ((MENU_CHOICE_BOXES[0], "LEFT SHIP  (O)", paint.CYAN),
-                                            (MENU_CHOICE_BOXES[1], "RIGHT SHIP  (P)",
-                                             (255, 96, 72))):
+    for rect, text, colour in ((layout.CHOICE_LEFT, "LEFT SHIP  (O)", paint.CYAN),
+                               (layout.CHOICE_RIGHT, "RIGHT SHIP  (P)", (255, 96, 72))):
+        x0, y0, x1, y1 = layout.choice_box(rect)
         # A frame the control picture sits in, and the label over it.
         a = screen.point(x0, y0)
         b = screen.point(x1, y1)
@@ -270,7 +258,7 @@ def control_computer(path):
     big = paint.font(paint.BOLD, 46)
     paint.lettering(image, (186, 60), "CPU", big, fill=paint.OFF_WHITE, anchor="mm",
                     outline_width=2, shadow=2)
-    draw.text((186, 104), "COMPUTER", font=paint.font(paint.CONDENSED_BOLD, 20),
+    draw.text((186, 106), "COMPUTER", font=paint.font(paint.CONDENSED_BOLD, 24),
               fill=paint.GOLD, anchor="mm")
     image.save(path, "BMP")
 
@@ -280,7 +268,7 @@ RESULT_CANVAS = (1126, 1024)
 
 
 def result(path, title, colour, glow_colour, ships, textures, poses, seed):
-    screen = Screen(RESULT_CANVAS, 1.1, 1.0, 2.2)
+    screen = Screen(RESULT_CANVAS, layout.RESULT)
     w, h = screen.size
     image = space(screen.size, seed, nebula=1.0)
     light = Image.new("L", screen.size, 0)

@@ -47,13 +47,14 @@ def side_atlas():
 class Design:
     """What differs between the two ships."""
 
-    def __init__(self, name, texture, base, accent, dark, trim, glow, fins):
+    def __init__(self, name, texture, base, accent, dark, trim, nose, glow, fins):
         self.name = name            # material name
         self.texture = texture      # texture file name
         self.base = base            # hull colour
         self.accent = accent        # stripe and fin edges
         self.dark = dark            # belly, intakes
         self.trim = trim            # light details
+        self.nose = nose            # nose cone
         self.glow = glow            # engine flame colour away from the nozzle
         self.fins = fins            # fin outlines in the side view, (x, y) counter-clockwise;
                                     # the first edge is the root, the last the leading edge
@@ -70,9 +71,9 @@ BLUE_WING_ROOT = -0.12  # height where the wings leave the hull
 BLUE_WING_RAISE = 26.0  # degrees the wings rise towards their tips
 
 RED_DESIGN = Design("red_hull", "shipred.jpg", paint.RED, paint.ORANGE, (70, 18, 24),
-                    (255, 214, 170), paint.ORANGE, [RED_DORSAL, RED_VENTRAL])
+                    (255, 214, 170), (236, 226, 214), paint.ORANGE, [RED_DORSAL, RED_VENTRAL])
 BLUE_DESIGN = Design("blue_hull", "shipblu.jpg", paint.CYAN, paint.DEEP_BLUE, (14, 30, 74),
-                     (210, 240, 255), (60, 150, 255), [BLUE_TAIL, BLUE_KEEL])
+                     (210, 240, 255), (226, 236, 248), (60, 150, 255), [BLUE_TAIL, BLUE_KEEL])
 
 
 def _wing_transform(root_y, droop_degrees, x_shift=0.0):
@@ -285,9 +286,9 @@ def texture(design, seed):
         cx, cy = _side_px(x, y)
         draw.rectangle((cx - 9, cy - 5, cx + 9, cy + 5), outline=line, width=2)
 
-    # The nose cone, dark with a trim ring.
+    # The nose cone, light enough to show when the ship turns towards the viewer, with a ring.
     nose = _side_px(-2.2, 0)[0]
-    draw.rectangle((0, top[1], nose, top[3]), fill=_shade(design.dark, 1.3))
+    draw.rectangle((0, top[1], nose, top[3]), fill=design.nose)
     draw.line((nose, top[1], nose, top[3]), fill=design.accent, width=5)
 
     # Fins: accent leading edges and a chevron, above y = 0.5 and below -0.45.

@@ -4,7 +4,7 @@ Both are about 5 units long and 2.5 high, nose towards -x, seen mostly from the 
 part of a ship takes its picture from one 512 x 512 atlas (one texture per ship keeps the
 game's texture slots for later rounds):
 
-    top half          the side view, projected along z over the hull, fins and nacelles
+    top half          the side view, projected along z over the hull and fins
     third quarter     the wings, projected onto their own plane, and the engine pods
                       unrolled along their length
     bottom left       canopy glass
@@ -35,7 +35,6 @@ POD_RECT = (0.76, 0.25, 1.0, 0.5)
 GLASS_RECT = (0.02, 0.02, 0.48, 0.23)
 GLOW_RECT = (0.52, 0.02, 0.98, 0.23)
 
-
 HULL_TOP = 0.5          # side-view height of the hull's top and bottom, units
 HULL_BOTTOM = -0.42
 
@@ -56,8 +55,8 @@ class Design:
         self.trim = trim            # light details
         self.nose = nose            # nose cone
         self.glow = glow            # engine flame colour away from the nozzle
-        self.fins = fins            # fin outlines in the side view, (x, y) counter-clockwise;
-                                    # the first edge is the root, the last the leading edge
+        self.fins = fins            # fin outlines (x, y) in the side view, from the root's
+                                    # front corner round to the tip's front corner
 
 
 RED_DORSAL = [(0.45, 0.38), (1.95, 0.34), (2.3, 1.28), (1.78, 1.28)]
@@ -76,7 +75,7 @@ BLUE_DESIGN = Design("blue_hull", "shipblu.jpg", paint.CYAN, paint.DEEP_BLUE, (1
                      (210, 240, 255), (226, 236, 248), (60, 150, 255), [BLUE_TAIL, BLUE_KEEL])
 
 
-def _wing_transform(root_y, droop_degrees, x_shift=0.0):
+def _wing_transform(root_y, droop_degrees):
     """Turns a plate drawn in (x, span) into a wing leaving the hull towards +z.
 
     A positive droop bends the wing down, a negative one raises it.
@@ -87,7 +86,7 @@ def _wing_transform(root_y, droop_degrees, x_shift=0.0):
 
     def place(p):
         x, s, t = p
-        return (x + x_shift, root_y + s * span[1] + t * normal[1], s * span[2] + t * normal[2])
+        return (x, root_y + s * span[1] + t * normal[1], s * span[2] + t * normal[2])
     return place
 
 

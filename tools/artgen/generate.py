@@ -51,9 +51,8 @@ def write_models(data):
     for design, make, name in ((ships.RED_DESIGN, ships.red_ship, "ship.3ds"),
                                (ships.BLUE_DESIGN, ships.blue_ship, "ship2.3ds")):
         tds.write_3ds(os.path.join(data, name), ships.materials(design), make())
-        ships.texture(design, SEED + len(name)).save(
-            os.path.join(data, design.texture), "JPEG", quality=90, optimize=False,
-            progressive=False, subsampling=0)
+        pictures.save_jpeg(ships.texture(design, SEED + len(name)),
+                           os.path.join(data, design.texture))
     for name, colour, hot, prefix in (("zat.3ds", RIGHT_SHOT, RIGHT_SHOT_HOT, "red"),
                                       ("zat2.3ds", LEFT_SHOT, LEFT_SHOT_HOT, "blue")):
         materials, meshes = emblems.shot(colour, hot, SHOT_CORE, prefix)

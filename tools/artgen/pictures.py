@@ -57,7 +57,7 @@ def space(size, seed, nebula=1.0, stars=1.0, star_light=1.0):
 JPEG_QUALITY = 90      # with full colour resolution: red and blue lettering stays crisp
 
 
-def _save_jpeg(image, path):
+def save_jpeg(image, path):
     """Baseline JPEG at fixed settings, so the bytes are the same on every run."""
     image.save(path, "JPEG", quality=JPEG_QUALITY, optimize=False, progressive=False,
                subsampling=0)
@@ -84,7 +84,7 @@ def backdrop(path, seed):
     top = Image.new("L", screen.size, 255)
     top.paste(shade.point(lambda v: 110 + v * 145 // 255), (0, 0))
     image = ImageChops.multiply(image, Image.merge("RGB", [top] * 3))
-    _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
+    save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
 
 
 def _render_models(size, items, textures, ortho_height=None, fov=45.0, light=(0, 0, 1),
@@ -158,7 +158,7 @@ def menu(path, ships, textures, seed):
     hx, hy = screen.point(0.045, 0.925)
     paint.lettering(image, (hx, hy), "O and P change the controls", hint,
                     fill=(170, 180, 215), anchor="lm", outline_width=2, shadow=2)
-    _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
+    save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
 
 
 def _glows_rgb(glows, area):
@@ -295,7 +295,7 @@ def result(path, title, colour, glow_colour, ships, textures, poses, seed):
     px, py = screen.point(0.5, 0.875)
     paint.lettering(image, (px, py), "press any key", small, fill=(200, 208, 235), anchor="mm",
                     outline_width=3, shadow=3, spacing=int(2 * k))
-    _save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
+    save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
 
 
 def icon(path, size):

@@ -11,6 +11,9 @@ std::string jsonNumber(float value)
 {
     if (!std::isfinite(value))
         return "null";
+    // Written as a fraction, so that readers which take "-0" as the integer 0 keep the sign.
+    if (value == 0.0f && std::signbit(value))
+        return "-0.0";
     char text[32];
     for (int digits = 1; digits <= FLOAT_ROUND_TRIP_DIGITS; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));

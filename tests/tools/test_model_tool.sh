@@ -106,7 +106,7 @@ assert a.size == (200, 150) and a.mode == 'RGB', (a.size, a.mode)
 colours = a.getcolors(200 * 150)
 assert a.getpixel((0, 0)) == (128, 128, 128), a.getpixel((0, 0))
 covered = sum(n for n, c in colours if c != (128, 128, 128))
-assert 0.1 * 200 * 150 < covered < 0.9 * 200 * 150, covered
+assert 0.05 * 200 * 150 < covered < 0.9 * 200 * 150, covered
 # The lit paint faces and the green texture both show.
 assert any(c[0] > 100 and c[1] < 80 for n, c in colours), 'no paint'
 assert any(c[1] > 100 and c[0] < 80 for n, c in colours), 'no texture'

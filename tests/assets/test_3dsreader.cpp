@@ -254,6 +254,17 @@ TEST(ThreeDsReader, LightsCamerasKeyframerAndUnknownChunksChangeNothing)
     EXPECT_EQ(describe(busy), describe(plain));
 }
 
+TEST(ThreeDsReader, TheEditorsFirstSubChunkIsPassedOverWhateverItIs)
+{
+    // In ordinary files the first sub-chunk is the mesh version; here it is an object.
+    std::string editor = chunk(0x3D3D, namedObject("skipped", triangleMesh()) + namedObject("read", triangleMesh()));
+    HModel model;
+    ReadOutcome outcome = readFile(model, chunk(0x4D4D, editor));
+    ASSERT_TRUE(outcome.ok) << outcome.messages;
+    ASSERT_EQ(model.objectCount, 1);
+    EXPECT_STREQ(model.objects[0].name, "read");
+}
+
 TEST(ThreeDsReader, LongNamesAreCutAndReadPast)
 {
     std::string longName(300, 'n');

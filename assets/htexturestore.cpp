@@ -24,8 +24,9 @@ constexpr Uint32 RGB_RED_MASK   = 0x0000FF;
 constexpr Uint32 RGB_GREEN_MASK = 0x00FF00;
 constexpr Uint32 RGB_BLUE_MASK  = 0xFF0000;
 
-// The store is destroyed at process exit, after the game has closed SDL: with no OpenGL
-// context left there are no texture names to delete, only the records to free.
+// Texture names belong to the OpenGL context. The store is destroyed at process exit, after
+// the game has closed SDL and its context with it: then there are no names left to delete,
+// only the records to free.
 static bool glContextOpen()
 {
     SDL_Surface* screen = SDL_GetVideoSurface();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: once as built for
-# players, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# players, once under AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the
+# model readers for a minute.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh test
@@ -15,3 +16,22 @@ echo "== sanitizer build and test"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVALDRUN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+echo "== fuzzing the model readers"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDRUN_FUZZ=ON \
+  -DVALDRUN_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_3ds fuzz_textmodel
+for reader in 3ds textmodel; do
+  corpus=$(mktemp -d)
+  # New inputs go to a scratch folder; the committed seeds are only read. The reader's own
+  # messages are silenced (-close_fd_mask=2); a failure leaves its input in build-fuzz/.
+  if ! build-fuzz/tests/fuzz/fuzz_$reader -max_total_time=30 -close_fd_mask=2 \
+      -artifact_prefix=build-fuzz/ "$corpus" tests/fuzz/corpus-$reader >build-fuzz/fuzz_$reader.log 2>&1; then
+    tail -n 40 build-fuzz/fuzz_$reader.log
+    rm -rf "$corpus"
+    echo "fuzz_$reader found a failure" >&2
+    exit 1
+  fi
+  tail -n 1 build-fuzz/fuzz_$reader.log
+  rm -rf "$corpus"
+done

@@ -8,6 +8,7 @@ play_packages=(
   build-essential cmake pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  libpng-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev

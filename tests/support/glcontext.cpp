@@ -15,7 +15,7 @@ void pinGlDrivers()
         return;
     pinned = true;
     const char* drivers[] = {
-        "libSDL2-2.0.so.0", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
+        "libSDL2-2.0.so.0", "libglapi.so.0", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
     };
     for (const char* driver : drivers)

@@ -39,7 +39,9 @@ print("result" if black_edge and lit_centre else "other")'
 }
 
 cd "$source/data"
-"$build/valdrun" 2>"$TMPDIR/valdrun-play.err" &
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+"$build/valdrun" 2>"$err" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Valdrun$' | head -n 1)
 check "window titled Valdrun" $([ -n "$window" ]; echo $?) "no window"
@@ -71,5 +73,5 @@ for _ in $(seq 1 20); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
 kill -0 $pid 2>/dev/null && kill -KILL $pid
 wait $pid; status=$?
 check "Escape in the menu ends with status 0" $([ $status = 0 ]; echo $?) "status $status"
-check "nothing on standard error" $([ ! -s "$TMPDIR/valdrun-play.err" ]; echo $?) "$(cat "$TMPDIR/valdrun-play.err")"
+check "nothing on standard error" $([ ! -s "$err" ]; echo $?) "$(cat "$err")"
 finish

@@ -1,1 +1,4 @@
 # Sources of the match folder, added to the game's core library.
+target_sources(valdrun_core PRIVATE
+  match/gengine.cpp
+)

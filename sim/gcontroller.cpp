@@ -1,0 +1,11 @@
+#include "sim/gcontroller.h"
+
+GController::GController(GEngine* world, GBody* body) : world(world), body(body)
+{
+}
+
+void GController::poll()
+{
+}
+
+GController::~GController() = default;

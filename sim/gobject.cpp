@@ -1,0 +1,29 @@
+#include "sim/gobject.h"
+
+#include "match/gengine.h"
+
+GObject::GObject(GEngine* world) : world(world)
+{
+}
+
+void GObject::kill()
+{
+    if (dead)
+        return;
+    dead = true;
+    if (!world)
+        destroy();
+    else
+        world->queueDead(this);
+}
+
+void GObject::destroy()
+{
+    if (world)
+        world->removeObject(this);
+    delete this;
+}
+
+void GObject::draw()
+{
+}

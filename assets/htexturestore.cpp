@@ -1,6 +1,199 @@
 #include "assets/htexturestore.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 HTextureStore textureStore;
+
+// The limit message names the store and the line of its check as it always has: players'
+// reports quote it, so neither follows this file's real name or layout.
+constexpr const char* LIMIT_MESSAGE_SOURCE = "HTextureStore";
+constexpr int         LIMIT_MESSAGE_LINE   = 49;
+
+constexpr Uint8  WHITE_BYTE         = 255;
+constexpr int    RGB_BYTES          = 3;  // bytes of one uploaded pixel
+constexpr int    RGB_BITS           = 24;
+constexpr GLint  RGB_COMPONENTS     = 3;  // internal format of every texture
+// Masks of a 24-bit surface whose bytes lie red, green, blue in memory (little-endian).
+constexpr Uint32 RGB_RED_MASK   = 0x0000FF;
+constexpr Uint32 RGB_GREEN_MASK = 0x00FF00;
+constexpr Uint32 RGB_BLUE_MASK  = 0xFF0000;
+
+// The store is destroyed at process exit, after the game has closed SDL: with no OpenGL
+// context left there are no texture names to delete, only the records to free.
+static bool glContextOpen()
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    return screen && (screen->flags & SDL_OPENGL);
+}
+
+HTextureStore::~HTextureStore()
+{
+    bool deleteNames = glContextOpen();
+    for (int id = 0; id < MAX_TEXTURES; ++id) {
+        if (!slots[id])
+            continue;
+        if (deleteNames)
+            glDeleteTextures(1, &slots[id]->glName);
+        delete slots[id];
+        slots[id] = nullptr;
+    }
+    count = 0;
+}
+
+int HTextureStore::load(const char* fileName)
+{
+    return load(fileName, static_cast<GLint>(minFilter), static_cast<GLint>(magFilter), mipmaps);
+}
+
+int HTextureStore::load(const char* fileName, GLint minFilter, GLint magFilter, bool mipmaps)
+{
+    // Every slot is taken only when MAX_TEXTURES textures are held at once; no picture is read.
+    if (count >= MAX_TEXTURES) {
+        std::fprintf(stderr, "file: %s, line: %d MAX_TEXTURES too small - please use larger number.\n",
+                     LIMIT_MESSAGE_SOURCE, LIMIT_MESSAGE_LINE);
+        return NO_TEXTURE;
+    }
+    SDL_Surface* image = loadImage(fileName);
+    if (!image)
+        return NO_TEXTURE;
+    HTextureEntry* entry = new (std::nothrow) HTextureEntry;
+    if (!entry) {
+        SDL_FreeSurface(image);
+        return NO_TEXTURE;
+    }
+
+    glGenTextures(1, &entry->glName);
+    glBindTexture(GL_TEXTURE_2D, entry->glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    // The rows of a 24-bit surface are padded to 4 bytes, OpenGL's default unpack alignment.
+    if (mipmaps)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, RGB_COMPONENTS, image->w, image->h, GL_RGB, GL_UNSIGNED_BYTE,
+                          image->pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, RGB_COMPONENTS, image->w, image->h, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     image->pixels);
+
+    int id = 0;
+    while (slots[id])
+        ++id;
+    // A longer name is cut: the record keeps it only to tell textures apart when debugging.
+    std::snprintf(entry->fileName, sizeof entry->fileName, "%s", fileName);
+    entry->refCount = 1;
+    slots[id] = entry;
+    ++count;
+    SDL_FreeSurface(image);
+    return id;
+}
+
+// Palette, grey and alpha pictures are copied into 24-bit red, green, blue first, so that
+// every picture shows in its true colours; alpha is dropped, as the textures have none.
+static SDL_Surface* toRgb(SDL_Surface* image)
+{
+    SDL_Surface* model = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, RGB_BITS, RGB_RED_MASK,
+                                              RGB_GREEN_MASK, RGB_BLUE_MASK, 0);
+    if (!model)
+        return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurface(image, model->format, SDL_SWSURFACE);
+    SDL_FreeSurface(model);
+    return converted;
+}
+
+// Red and blue change places in each of the row's width pixels of 3 bytes.
+static void swapRedBlue(Uint8* row, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        Uint8* pixel = row + x * RGB_BYTES;
+        Uint8 first = pixel[0];
+        pixel[0] = pixel[2];
+        pixel[2] = first;
+    }
+}
+
+SDL_Surface* HTextureStore::loadImage(const char* fileName)
+{
+    SDL_Surface* image = IMG_Load(fileName);
+    if (!image) {
+        std::fprintf(stderr, "Unable to load %s: %s\n", fileName, SDL_GetError());
+        return nullptr;
+    }
+    if (image->format->BytesPerPixel != RGB_BYTES) {
+        SDL_Surface* converted = toRgb(image);
+        SDL_FreeSurface(image);
+        if (!converted) {
+            std::fprintf(stderr, "Unable to load %s: %s\n", fileName, SDL_GetError());
+            return nullptr;
+        }
+        image = converted;
+    }
+    Uint8* spare = new (std::nothrow) Uint8[image->pitch];
+    if (!spare) {
+        std::fprintf(stderr, "Out of memory\n");
+        SDL_FreeSurface(image);
+        return nullptr;
+    }
+
+    // A blue shift of 0 means blue lies first in memory (BMP); OpenGL wants red first.
+    bool blueFirst = image->format->Bshift == 0;
+    Uint8* pixels = static_cast<Uint8*>(image->pixels);
+    int    pitch = image->pitch;
+    int    height = image->h;
+    // Upside down, as OpenGL takes the first row for t = 0, the bottom of the picture; each
+    // row has its channels put in order once, just before it moves.
+    for (int k = 0; k < height / 2; ++k) {
+        Uint8* top = pixels + k * pitch;
+        Uint8* bottom = pixels + (height - 1 - k) * pitch;
+        if (blueFirst) {
+            swapRedBlue(top, image->w);
+            swapRedBlue(bottom, image->w);
+        }
+        std::memcpy(spare, top, pitch);
+        std::memcpy(top, bottom, pitch);
+        std::memcpy(bottom, spare, pitch);
+    }
+    if (blueFirst && height % 2 == 1)
+        swapRedBlue(pixels + (height / 2) * pitch, image->w);
+
+    delete[] spare;
+    return image;
+}
+
+void HTextureStore::bind(int id)
+{
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (id < 0 || id >= MAX_TEXTURES || !slots[id])
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, slots[id]->glName);
+}
+
+void HTextureStore::unbind()
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(WHITE_BYTE, WHITE_BYTE, WHITE_BYTE);
+}
+
+void HTextureStore::release(int id)
+{
+    if (id < 0 || id >= MAX_TEXTURES || !slots[id])
+        return;
+    HTextureEntry* entry = slots[id];
+    --entry->refCount;
+    if (entry->refCount > 0)
+        return;
+    if (glContextOpen())
+        glDeleteTextures(1, &entry->glName);
+    delete entry;
+    slots[id] = nullptr;
+    --count;
+}
 
 void HTextureStore::setFilterMode(int mode)
 {

@@ -23,3 +23,7 @@ inline HVector3 cross(HVector3 a, HVector3 b)
 
 // No guard for a zero length here: callers that can meet one decide what it means.
 HVector3 normalize(HVector3 a);
+
+// a scaled to length 1, or fallback when a has no direction (zero, or not finite); the length
+// is taken in double so that large but finite vectors keep their direction.
+HVector3 normalizeOr(HVector3 a, HVector3 fallback);

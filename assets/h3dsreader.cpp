@@ -1,0 +1,406 @@
+#include "assets/h3dsreader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "assets/hmodel.h"
+
+// Chunk ids the reader understands.
+constexpr std::uint16_t CHUNK_PRIMARY        = 0x4D4D;
+constexpr std::uint16_t CHUNK_VERSION        = 0x0002;
+constexpr std::uint16_t CHUNK_EDITOR         = 0x3D3D;
+constexpr std::uint16_t CHUNK_MATERIAL       = 0xAFFF;
+constexpr std::uint16_t CHUNK_MATERIAL_NAME  = 0xA000;
+constexpr std::uint16_t CHUNK_DIFFUSE        = 0xA020;
+constexpr std::uint16_t CHUNK_TEXTURE_MAP    = 0xA200;
+constexpr std::uint16_t CHUNK_MAP_FILE       = 0xA300;
+constexpr std::uint16_t CHUNK_OBJECT         = 0x4000;
+constexpr std::uint16_t CHUNK_MESH           = 0x4100;
+constexpr std::uint16_t CHUNK_VERTICES       = 0x4110;
+constexpr std::uint16_t CHUNK_FACES          = 0x4120;
+constexpr std::uint16_t CHUNK_FACE_MATERIAL  = 0x4130;
+constexpr std::uint16_t CHUNK_MAPPING        = 0x4140;
+
+constexpr std::uint32_t HEADER_BYTES      = 6;
+constexpr std::uint32_t COUNT_BYTES       = 2;
+constexpr std::uint32_t VERSION_BYTES     = 4;
+constexpr std::uint32_t FLOAT_BYTES       = 4;
+constexpr std::uint32_t FACE_BYTES        = 8;  // three vertex indices and a flags word
+constexpr std::uint32_t COLOUR_BYTES      = 3;  // red, green, blue
+constexpr std::uint32_t NEWEST_VERSION    = 3;  // later files may hold what this reader misreads
+
+static std::uint16_t littleEndian16(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+static std::uint32_t littleEndian32(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+static float littleEndianFloat(const unsigned char* bytes)
+{
+    std::uint32_t bits = littleEndian32(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+static std::uint32_t remaining(const HChunk& chunk)
+{
+    return chunk.length - chunk.consumed;
+}
+
+bool H3dsReader::read(HModel* target, const char* name)
+{
+    std::FILE* opened = std::fopen(name, "rb");
+    if (!opened) {
+        std::fprintf(stderr, "Unable to find the file: %s!\n", name);
+        return false;
+    }
+    bool result = read(target, opened, name);
+    std::fclose(opened);
+    return result;
+}
+
+bool H3dsReader::read(HModel* target, std::FILE* openFile, const char* name)
+{
+    model = target;
+    file = openFile;
+    fileName = name;
+    fault = nullptr;
+    depth = 0;
+
+    // The whole file stands as the primary chunk's parent, so the primary chunk must fit in it.
+    HChunk whole;
+    whole.length = UINT32_MAX;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size >= 0 && static_cast<unsigned long>(size) < UINT32_MAX)
+            whole.length = static_cast<std::uint32_t>(size);
+    }
+    std::rewind(file);
+
+    // The id decides first: anything that does not begin as a 3DS file, an empty file
+    // included, is "not a 3DS file" rather than a damaged one.
+    unsigned char header[HEADER_BYTES] = {};
+    if (std::fread(header, 1, HEADER_BYTES, file) < COUNT_BYTES || littleEndian16(header) != CHUNK_PRIMARY) {
+        std::fprintf(stderr, "Unable to load PRIMARY chuck from file: %s!\n", fileName);
+        return false;
+    }
+    std::rewind(file);
+    HChunk primary;
+    if (readHeader(whole, primary))
+        parseMain(primary);
+    if (!fault)
+        checkFaces();
+    if (fault) {
+        std::fprintf(stderr, "The 3DS file %s is damaged: %s (at byte %ld)!\n", fileName, fault, faultOffset);
+        model->objects.clear();
+        model->materials.clear();
+        model->objectCount = 0;
+        model->materialCount = 0;
+        return false;
+    }
+    return true;
+}
+
+void H3dsReader::fail(const char* what)
+{
+    if (fault)
+        return;
+    fault = what;
+    faultOffset = std::ftell(file);
+}
+
+bool H3dsReader::readHeader(HChunk& parent, HChunk& child)
+{
+    child = HChunk();
+    if (remaining(parent) < HEADER_BYTES) {
+        fail("a chunk header runs past the end of its parent chunk or of the file");
+        return false;
+    }
+    unsigned char header[HEADER_BYTES];
+    if (std::fread(header, 1, HEADER_BYTES, file) != HEADER_BYTES) {
+        fail("the file ends inside a chunk header");
+        return false;
+    }
+    child.id = littleEndian16(header);
+    child.length = littleEndian32(header + COUNT_BYTES);
+    child.consumed = HEADER_BYTES;
+    if (child.length < HEADER_BYTES) {
+        fail("a chunk is shorter than its header");
+        return false;
+    }
+    if (child.length > remaining(parent)) {
+        fail("a chunk runs past the end of its parent chunk");
+        return false;
+    }
+    return true;
+}
+
+bool H3dsReader::enterWalker()
+{
+    if (depth >= MAX_CHUNK_DEPTH) {
+        fail("chunks nest too deep");
+        return false;
+    }
+    ++depth;
+    return true;
+}
+
+void H3dsReader::leaveWalker()
+{
+    --depth;
+}
+
+bool H3dsReader::nextChild(HChunk& parent, HChunk& child)
+{
+    return !fault && parent.consumed < parent.length && readHeader(parent, child);
+}
+
+// Reads exactly size bytes of the chunk's content, or marks the file damaged.
+bool H3dsReader::fetch(HChunk& chunk, void* bytes, std::uint32_t size)
+{
+    if (fault)
+        return false;
+    if (size > remaining(chunk)) {
+        fail("a value runs past the end of its chunk");
+        return false;
+    }
+    if (std::fread(bytes, 1, size, file) != size) {
+        fail("the file ends early");
+        return false;
+    }
+    chunk.consumed += size;
+    return true;
+}
+
+// Reads as much of size bytes as the chunk's content still holds; the rest of bytes is 0.
+void H3dsReader::fetchUpTo(HChunk& chunk, unsigned char* bytes, std::uint32_t size)
+{
+    std::memset(bytes, 0, size);
+    std::uint32_t available = remaining(chunk);
+    fetch(chunk, bytes, size < available ? size : available);
+}
+
+void H3dsReader::skip(HChunk& chunk)
+{
+    if (fault)
+        return;
+    std::uint32_t rest = remaining(chunk);
+    // Every chunk lies inside the file, so this never seeks past its end.
+    if (rest > 0 && std::fseek(file, static_cast<long>(rest), SEEK_CUR) != 0) {
+        fail("the file ends early");
+        return;
+    }
+    chunk.consumed += rest;
+}
+
+// A NUL-terminated string, cut to fit a name field; the whole string is read past.
+bool H3dsReader::readName(HChunk& chunk, char* name)
+{
+    int kept = 0;
+    for (;;) {
+        char byte;
+        if (!fetch(chunk, &byte, 1)) {
+            name[kept] = '\0';
+            return false;
+        }
+        if (byte == '\0')
+            break;
+        if (kept < MODEL_NAME_SIZE - 1)
+            name[kept++] = byte;
+    }
+    name[kept] = '\0';
+    return true;
+}
+
+void H3dsReader::parseMain(HChunk& parent)
+{
+    if (!enterWalker())
+        return;
+    HChunk child;
+    while (nextChild(parent, child)) {
+        switch (child.id) {
+        case CHUNK_VERSION: {
+            unsigned char bytes[VERSION_BYTES];
+            fetchUpTo(child, bytes, VERSION_BYTES);
+            skip(child);
+            if (littleEndian32(bytes) > NEWEST_VERSION)
+                std::fprintf(stderr, "This 3DS file is over version 3 so it may load incorrectly");
+            break;
+        }
+        case CHUNK_EDITOR:
+            // The first sub-chunk (the mesh version in every ordinary file) is not needed.
+            if (remaining(child) > 0 && readHeader(child, scratch)) {
+                skip(scratch);
+                child.consumed += scratch.consumed;
+            }
+            parseMain(child);
+            break;
+        case CHUNK_OBJECT:
+            model->objects.push_back(HModelObject());
+            model->objectCount = static_cast<int>(model->objects.size());
+            if (readName(child, model->objects.back().name))
+                parseObject(model->objectCount - 1, child);
+            break;
+        case CHUNK_MATERIAL:
+            model->materials.push_back(HMaterial());
+            model->materialCount = static_cast<int>(model->materials.size());
+            parseMaterial(child);
+            break;
+        default:
+            skip(child);
+            break;
+        }
+        parent.consumed += child.consumed;
+    }
+    leaveWalker();
+}
+
+void H3dsReader::parseObject(int objectIndex, HChunk& parent)
+{
+    if (!enterWalker())
+        return;
+    HModelObject& object = model->objects[objectIndex];
+    HChunk child;
+    while (nextChild(parent, child)) {
+        switch (child.id) {
+        case CHUNK_MESH: parseObject(objectIndex, child); break;
+        case CHUNK_VERTICES: readPoints(object, child); break;
+        case CHUNK_FACES: readTriangles(object, child); break;
+        case CHUNK_FACE_MATERIAL: readFaceMaterial(object, child); break;
+        case CHUNK_MAPPING: readMapping(object, child); break;
+        default: skip(child); break;
+        }
+        parent.consumed += child.consumed;
+    }
+    leaveWalker();
+}
+
+void H3dsReader::parseMaterial(HChunk& parent)
+{
+    if (!enterWalker())
+        return;
+    HMaterial& material = model->materials.back();
+    HChunk child;
+    while (nextChild(parent, child)) {
+        switch (child.id) {
+        case CHUNK_MATERIAL_NAME: readName(child, material.name); break;
+        case CHUNK_DIFFUSE: readDiffuse(child); break;
+        case CHUNK_TEXTURE_MAP: parseMaterial(child); break;
+        case CHUNK_MAP_FILE: readName(child, material.textureFile); break;
+        default: skip(child); break;
+        }
+        parent.consumed += child.consumed;
+    }
+    leaveWalker();
+}
+
+// count floats, as many as the content holds (the others 0); content past them is skipped.
+void H3dsReader::readFloats(float* values, std::uint32_t valueCount, HChunk& chunk)
+{
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(valueCount) * FLOAT_BYTES);
+    if (!bytes.empty())
+        fetchUpTo(chunk, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    for (std::uint32_t i = 0; i < valueCount; ++i)
+        values[i] = littleEndianFloat(&bytes[static_cast<std::size_t>(i) * FLOAT_BYTES]);
+    skip(chunk);
+}
+
+void H3dsReader::readPoints(HModelObject& object, HChunk& chunk)
+{
+    unsigned char countBytes[COUNT_BYTES];
+    if (!fetch(chunk, countBytes, COUNT_BYTES))
+        return;
+    object.vertexCount = littleEndian16(countBytes);
+    object.vertices.assign(object.vertexCount, HVector3());
+    std::vector<float> values(static_cast<std::size_t>(object.vertexCount) * 3);
+    readFloats(values.data(), static_cast<std::uint32_t>(values.size()), chunk);
+    // The file's z axis is up; the game's is y, with z towards the viewer.
+    for (int i = 0; i < object.vertexCount; ++i)
+        object.vertices[i] = {values[3 * i], values[3 * i + 2], -values[3 * i + 1]};
+}
+
+void H3dsReader::readTriangles(HModelObject& object, HChunk& chunk)
+{
+    unsigned char countBytes[COUNT_BYTES];
+    if (!fetch(chunk, countBytes, COUNT_BYTES))
+        return;
+    std::uint32_t count = littleEndian16(countBytes);
+    if (count * FACE_BYTES > remaining(chunk)) {
+        fail("a face list holds fewer faces than its count");
+        return;
+    }
+    std::vector<unsigned char> bytes(count * FACE_BYTES);
+    if (count > 0 && !fetch(chunk, bytes.data(), count * FACE_BYTES))
+        return;
+    object.faceCount = static_cast<int>(count);
+    object.faces.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const unsigned char* face = &bytes[i * FACE_BYTES];
+        object.faces[i] = {littleEndian16(face), littleEndian16(face + 2), littleEndian16(face + 4)};
+    }
+    // The rest of the chunk, the face list's own sub-chunks, is met by the mesh walk.
+}
+
+void H3dsReader::readMapping(HModelObject& object, HChunk& chunk)
+{
+    unsigned char countBytes[COUNT_BYTES];
+    if (!fetch(chunk, countBytes, COUNT_BYTES))
+        return;
+    object.texCoordCount = littleEndian16(countBytes);
+    std::vector<float> values(static_cast<std::size_t>(object.texCoordCount) * 2);
+    readFloats(values.data(), static_cast<std::uint32_t>(values.size()), chunk);
+    object.texCoords.assign(object.texCoordCount, HVector2());
+    for (int i = 0; i < object.texCoordCount; ++i)
+        object.texCoords[i] = {values[2 * i], values[2 * i + 1]};
+}
+
+// Whole objects take a material: the faces the group lists are not looked at. The first
+// material of the name wins; a model with materials but none of the name gives -1, a model
+// with no materials yet leaves the index as it was.
+void H3dsReader::readFaceMaterial(HModelObject& object, HChunk& chunk)
+{
+    char name[MODEL_NAME_SIZE];
+    if (!readName(chunk, name))
+        return;
+    for (int i = 0; i < model->materialCount; ++i) {
+        const HMaterial& material = model->materials[i];
+        if (std::strcmp(material.name, name) != 0) {
+            object.materialIndex = -1;
+            continue;
+        }
+        object.materialIndex = i;
+        if (material.textureFile[0])
+            object.textured = true;
+        break;
+    }
+    skip(chunk);
+}
+
+// The colour is the first three content bytes of the colour chunk's first sub-chunk (a 24-bit
+// colour in ordinary files); further sub-chunks are left to the material walk, which skips them.
+void H3dsReader::readDiffuse(HChunk& chunk)
+{
+    if (remaining(chunk) == 0 || !readHeader(chunk, scratch))
+        return;
+    fetchUpTo(scratch, model->materials.back().colour, COLOUR_BYTES);
+    skip(scratch);
+    chunk.consumed += scratch.consumed;
+}
+
+void H3dsReader::checkFaces()
+{
+    for (const HModelObject& object : model->objects) {
+        for (const HFace& face : object.faces) {
+            if (face.a >= object.vertexCount || face.b >= object.vertexCount || face.c >= object.vertexCount) {
+                fail("a face names a vertex beyond its object's vertex list");
+                return;
+            }
+        }
+    }
+}

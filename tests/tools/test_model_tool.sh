@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# valdrun-model on models written here: dump reads back as JSON with every value, render
+# writes a PNG that shows the model.
+set -u
+build=$1
+tool="$build/valdrun-model"
+python=/usr/bin/python3
+failures=0
+passes=0
+check() {  # check NAME STATUS DETAIL: STATUS 0 is a pass
+    if [ "$2" = 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1: $3"; failures=$((failures + 1)); fi
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A 3DS model with a texture, names that need escaping, and a text model with awkward floats.
+$python - <<'PY'
+import struct
+from PIL import Image
+def ch(i, c): return struct.pack('<HI', i, len(c) + 6) + c
+def verts(vs): return ch(0x4110, struct.pack('<H', len(vs)) + b''.join(struct.pack('<3f', *v) for v in vs))
+def faces(fs, sub=b''): return ch(0x4120, struct.pack('<H', len(fs)) + b''.join(struct.pack('<4H', *f, 0) for f in fs) + sub)
+def group(n): return ch(0x4130, n + b'\0' + struct.pack('<H', 0))
+def mat(n, rgb, tex=b''):
+    c = ch(0xA000, n + b'\0') + ch(0xA020, ch(0x0011, bytes(rgb)))
+    if tex: c += ch(0xA200, ch(0xA300, tex + b'\0'))
+    return ch(0xAFFF, c)
+def obj(n, c): return ch(0x4000, n + b'\0' + c)
+def file3ds(ed): return ch(0x4D4D, ch(0x0002, struct.pack('<I', 3)) + ch(0x3D3D, ch(0x3D3E, struct.pack('<I', 3)) + ed))
+# A wedge: asymmetric, so a turn shows. File axes: z up.
+wedge = [(-1, -0.5, 0), (1, -0.5, 0), (1, 0.5, 0), (-1, 0.5, 0), (1, -0.5, 1.5), (1, 0.5, 1.5)]
+wedge_faces = [(0, 2, 1), (0, 3, 2), (0, 1, 4), (3, 5, 2), (1, 2, 5), (1, 5, 4), (0, 4, 5), (0, 5, 3)]
+odd = b'q"uote\\back\x01ctl \xc3\xa9t\xc3\xa9 \xff\xfe \xed\xa0\x80'
+mapping = ch(0x4140, struct.pack('<H', 6) + b''.join(struct.pack('<2f', u, v) for u, v in [(0, 0), (1, 0), (1, 1), (0, 1), (0.1, 0.7), (1e-7, 3.4028235e38)]))
+open('wedge.3ds', 'wb').write(file3ds(
+    mat(b'paint', (200, 40, 30)) + mat(b'skin', (0, 0, 0), b'skin.bmp') + mat(odd, (1, 2, 3)) +
+    obj(b'hull', ch(0x4100, verts(wedge) + faces(wedge_faces, group(b'paint')))) +
+    obj(odd, ch(0x4100, verts([(x + 2.5, y, z) for x, y, z in wedge]) + faces(wedge_faces, group(b'skin')) + mapping))))
+Image.new('RGB', (4, 4), (30, 200, 60)).save('skin.bmp')
+open('marker.txt', 'w').write('300 128 7\n0.1 -0 1e-7\n3.4028235e38 1.17549435e-38 2.5\n-1 0 0.333333343\n')
+PY
+
+# dump: one JSON object that reads back with every value.
+"$tool" dump wedge.3ds >wedge.json 2>err; status=$?
+check "dump exits 0" $status "status $status: $(cat err)"
+$python - <<'PY' >check.out 2>&1
+import json, struct
+m = json.load(open('wedge.json', encoding='utf-8'))
+def f32(x): return struct.unpack('<f', struct.pack('<f', x))[0]
+assert m['loaded'] is True and m['lighting'] is True, m
+names = [x['name'] for x in m['materials']]
+odd = 'q"uote\\back\x01ctl \u00e9t\u00e9 \u00ff\u00fe \u00ed\u00a0\u0080'
+assert names == ['paint', 'skin', odd], names
+assert m['materials'][0]['colour'] == [200, 40, 30] and m['materials'][0]['textureId'] == -1, m['materials'][0]
+assert m['materials'][1]['textureFile'] == 'skin.bmp' and m['materials'][1]['textureId'] >= 0, m['materials'][1]
+hull, other = m['objects']
+assert hull['name'] == 'hull' and other['name'] == odd, (hull['name'], other['name'])
+assert hull['materialIndex'] == 0 and hull['textured'] is False
+assert other['materialIndex'] == 1 and other['textured'] is True
+assert hull['vertices'][4] == [1, 1.5, 0.5], hull['vertices'][4]
+assert hull['faces'][0] == [0, 2, 1] and len(hull['faces']) == 8
+assert len(hull['normals']) == 6 and all(abs(sum(c * c for c in n) - 1) < 1e-6 for n in hull['normals'])
+assert hull['texCoords'] == [], hull['texCoords']
+assert [[f32(c) for c in t] for t in other['texCoords'][4:]] == [[f32(0.1), f32(0.7)], [f32(1e-7), f32(3.4028235e38)]]
+print('ok')
+PY
+check "dump of a 3DS model reads back" $([ "$(cat check.out)" = ok ]; echo $?) "$(cat check.out)"
+
+"$tool" dump marker.txt >marker.json 2>err; status=$?
+check "dump of a text model exits 0" $status "status $status: $(cat err)"
+$python - <<'PY' >check.out 2>&1
+import json, struct
+m = json.load(open('marker.json'))
+def f32(x): return struct.unpack('<f', struct.pack('<f', x))[0]
+assert m['lighting'] is False and m['materials'][0]['colour'] == [44, 128, 7], m
+want = [[0.1, -0.0, 1e-7], [3.4028235e38, 1.17549435e-38, 2.5], [-1, 0, 0.333333343]]
+got = m['objects'][0]['vertices']
+# Bit for bit, the sign of zero included.
+for g, w in zip(got, want):
+    for a, b in zip(g, w):
+        assert struct.pack('<f', f32(a)) == struct.pack('<f', f32(b)), (got, want)
+print('ok')
+PY
+check "floats read back to the same 32-bit value" $([ "$(cat check.out)" = ok ]; echo $?) "$(cat check.out)"
+
+"$tool" dump absent.3ds >absent.json 2>err; status=$?
+check "dump of a missing 3DS file exits 1" $([ $status = 1 ]; echo $?) "status $status"
+check "the reader's message" $([ "$(cat err)" = "Unable to find the file: absent.3ds!" ]; echo $?) "got: $(cat err)"
+$python -c "import json; m = json.load(open('absent.json')); assert m == {'loaded': False, 'lighting': False, 'materials': [], 'objects': []}, m" 2>err
+check "a model that did not load is still printed" $? "$(cat err)"
+"$tool" dump absent.txt >/dev/null 2>err; status=$?
+check "dump of a missing text model exits 1 silently" $([ $status = 1 ] && [ ! -s err ]; echo $?) "status $status: $(cat err)"
+
+# render: a PNG of the model that is not the background alone.
+"$tool" render wedge.3ds wedge.png --size 200x150 2>err; status=$?
+check "render exits 0" $status "status $status: $(cat err)"
+"$tool" render wedge.3ds turned.png --size 200x150 --yaw 90 --pitch 30 --background 10,20,30 2>err
+check "render with a turn exits 0" $? "$(cat err)"
+"$tool" render wedge.3ds clear.png --size 120x120 --transparent 2>err
+check "render with transparency exits 0" $? "$(cat err)"
+$python - <<'PY' >check.out 2>&1
+from PIL import Image
+a = Image.open('wedge.png')
+assert a.size == (200, 150) and a.mode == 'RGB', (a.size, a.mode)
+colours = a.getcolors(200 * 150)
+assert a.getpixel((0, 0)) == (128, 128, 128), a.getpixel((0, 0))
+covered = sum(n for n, c in colours if c != (128, 128, 128))
+assert 0.05 * 200 * 150 < covered < 0.9 * 200 * 150, covered
+# The lit paint faces and the green texture both show.
+assert any(c[0] > 100 and c[1] < 80 for n, c in colours), 'no paint'
+assert any(c[1] > 100 and c[0] < 80 for n, c in colours), 'no texture'
+b = Image.open('turned.png')
+assert b.getpixel((0, 0)) == (10, 20, 30) and list(a.getdata()) != list(b.getdata())
+c = Image.open('clear.png')
+assert c.mode == 'RGBA', c.mode
+pixels = list(c.getdata())
+drawn = [p for p in pixels if p[3] == 255]
+assert len(drawn) + sum(1 for p in pixels if p == (128, 128, 128, 0)) == len(pixels), 'alpha other than 0 or 255'
+assert 0.05 * len(pixels) < len(drawn) < 0.9 * len(pixels), len(drawn)
+assert any(p[:3] != (128, 128, 128) for p in drawn)
+print('ok')
+PY
+check "renders show the model" $([ "$(cat check.out)" = ok ]; echo $?) "$(cat check.out)"
+
+# Wrong arguments: status 2 and the usage.
+for args in "" "dump" "render wedge.3ds" "render wedge.3ds x.png --size 0x10" "render wedge.3ds x.png --yaw" \
+    "render wedge.3ds x.png --background 1,2" "spin wedge.3ds"; do
+    # shellcheck disable=SC2086
+    "$tool" $args >/dev/null 2>err; status=$?
+    check "'$args' is refused" $([ $status = 2 ] && grep -q usage err; echo $?) "status $status: $(cat err)"
+done
+"$tool" render absent.3ds x.png 2>err; status=$?
+check "render of a missing model exits 1" $([ $status = 1 ] && [ ! -e x.png ]; echo $?) "status $status"
+
+echo "$passes passed, $failures failed"
+[ "$failures" = 0 ]

@@ -110,8 +110,9 @@ TEST_F(World, HeldFireShootsOnTheFirstTickAndEveryTenthAfter)
         ship->tick();
         if (world->liveCount > before)
             shotTicks.push_back(tick);
-        if (tick == 1)
+        if (tick == 1) {
             EXPECT_EQ(ship->cooldown, FIRE_COOLDOWN_TICKS - 1);
+        }
     }
     EXPECT_EQ(shotTicks, (std::vector<int>{1, 11, 21}));
 }

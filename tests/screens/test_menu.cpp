@@ -1,5 +1,6 @@
 // The menu, driven through the application as the main loop drives it.
 #include <SDL.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "app/happlication.h"

@@ -1,0 +1,142 @@
+// The shipped data folder through the game's own loaders: every picture becomes a texture,
+// every model loads with faces and its textures, and none of it prints a word.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "assets/hmodel.h"
+#include "assets/htexturestore.h"
+#include "support/glcontext.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// The files the game opens by name; anything else in data/ is a texture a model names.
+const char* const GAME_FILES[] = {
+    "menu.jpg", "menu1.bmp", "menu2.bmp", "menu3.bmp", "logo.3ds", "pozadi.jpg", "ship.3ds",
+    "ship2.3ds", "zat.3ds", "zat2.3ds", "lives_right.txt", "lives_left.txt", "projectil.txt",
+    "won_l.jpg", "won_r.jpg", "remiza.jpg", "kormo.txt"};
+
+bool endsWith(const std::string& name, const std::string& ending)
+{
+    return name.size() >= ending.size()
+        && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::vector<std::string> dataFiles(const std::string& ending)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(VALDRUN_DATA_DIR);
+    if (!dir) {
+        return names;
+    }
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (endsWith(name, ending)) {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+class DataFolder : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGlContext(); }
+    ScopedChdir inData{VALDRUN_DATA_DIR};
+};
+
+TEST_F(DataFolder, HoldsEveryFileTheGameOpens)
+{
+    for (const char* name : GAME_FILES) {
+        SDL_RWops* file = SDL_RWFromFile(name, "rb");
+        EXPECT_NE(file, nullptr) << name;
+        if (file) {
+            SDL_RWclose(file);
+        }
+    }
+}
+
+TEST_F(DataFolder, EveryPictureLoadsAsATextureWithPowerOfTwoSides)
+{
+    std::vector<std::string> pictures = dataFiles(".jpg");
+    std::vector<std::string> bitmaps = dataFiles(".bmp");
+    pictures.insert(pictures.end(), bitmaps.begin(), bitmaps.end());
+    ASSERT_GE(pictures.size(), 10u);
+    testing::internal::CaptureStderr();
+    for (const std::string& name : pictures) {
+        EXPECT_NE(textureStore.load(name.c_str()), -1) << name;
+        SDL_Surface* image = IMG_Load(name.c_str());
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_TRUE(isPowerOfTwo(image->w) && isPowerOfTwo(image->h))
+            << name << " is " << image->w << " x " << image->h;
+        EXPECT_EQ(image->format->BytesPerPixel, 3) << name;
+        SDL_FreeSurface(image);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DataFolder, EveryModelLoadsWithFacesAndTextures)
+{
+    std::vector<std::string> models = dataFiles(".3ds");
+    for (const std::string& name : dataFiles(".txt")) {
+        if (name != "kormo.txt") {
+            models.push_back(name);
+        }
+    }
+    ASSERT_EQ(models.size(), 8u);
+    testing::internal::CaptureStderr();
+    for (const std::string& name : models) {
+        HModel model;
+        ASSERT_TRUE(model.load(name.c_str())) << name;
+        ASSERT_GT(model.objectCount, 0) << name;
+        for (int i = 0; i < model.objectCount; ++i) {
+            const auto& object = model.objects[i];
+            EXPECT_GT(object.faceCount, 0) << name << " object " << i;
+            ASSERT_GE(object.materialIndex, 0) << name << " object " << i << " has no material";
+            ASSERT_LT(object.materialIndex, model.materialCount) << name;
+            if (object.textured) {
+                EXPECT_NE(model.materials[object.materialIndex].textureId, -1)
+                    << name << " object " << i << " lost its texture";
+                EXPECT_EQ(object.texCoordCount, object.vertexCount) << name << " object " << i;
+            }
+        }
+        for (int i = 0; i < model.materialCount; ++i) {
+            if (model.materials[i].textureFile[0] != '\0') {
+                EXPECT_NE(model.materials[i].textureId, -1) << name << " material " << i;
+            }
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DataFolder, ShipsAreTexturedAndTheRestPlainColour)
+{
+    struct Case {
+        const char* file;
+        bool textured;
+    };
+    const Case cases[] = {{"ship.3ds", true}, {"ship2.3ds", true}, {"zat.3ds", false},
+                          {"zat2.3ds", false}, {"logo.3ds", false}};
+    for (const Case& c : cases) {
+        HModel model;
+        ASSERT_TRUE(model.load(c.file)) << c.file;
+        for (int i = 0; i < model.objectCount; ++i) {
+            EXPECT_EQ(model.objects[i].textured, c.textured) << c.file << " object " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The installed game: cmake --install into a fresh prefix, then the launcher as a player
+# starts it, twice, with the per-user folder in a temporary home.
+set -u
+build=$1
+tree=$2
+export SDL_VIDEODRIVER=offscreen
+# The GL driver unloads itself at exit, which hides its own one-time allocations from the
+# leak checker; the game's leaks are checked in-process by the test programs.
+export ASAN_OPTIONS=detect_leaks=0
+source "$(dirname "$0")/../support/script.sh"
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1
+check "cmake --install" $? "$(cat "$work/log")"
+
+[ -x "$prefix/bin/valdrun" ]; check "launcher in bin/" $? "no executable bin/valdrun"
+[ -x "$prefix/libexec/valdrun/valdrun" ]; check "game in libexec/valdrun/" $? "missing"
+[ -f "$prefix/share/applications/valdrun.desktop" ]; check "desktop entry" $? "missing"
+grep -q '^Exec=valdrun$' "$prefix/share/applications/valdrun.desktop"
+check "desktop entry starts the launcher" $? "no Exec=valdrun line"
+for size in 48 128 256; do
+    [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/valdrun.png" ]
+    check "icon ${size}x${size}" $? "missing"
+done
+listing=$(diff <(ls "$tree/data") <(ls "$prefix/share/valdrun"))
+check "every data file in share/valdrun/" $([ -z "$listing" ]; echo $?) "$listing"
+
+# start LABEL: runs the launcher for two seconds, then closes the game as a window manager
+# would (SDL turns SIGTERM into a quit) and expects status 0.
+start() {
+    "$prefix/bin/valdrun" 2>"$work/err" &
+    local pid=$!
+    sleep 2
+    kill -0 $pid 2>/dev/null
+    check "$1: still running after 2 s" $? "it ended early: $(cat "$work/err")"
+    kill -TERM $pid 2>/dev/null
+    wait $pid
+    local status=$?
+    check "$1: closes with status 0" $([ $status = 0 ]; echo $?) "status $status: $(cat "$work/err")"
+    ! grep -q 'Unable to' "$work/err"
+    check "$1: finds its settings and data" $? "$(cat "$work/err")"
+}
+
+# First start with only HOME: the folder appears under ~/.local/share with the player's own
+# copy of kormo.txt and links to everything else.
+export HOME=$work/home
+unset XDG_DATA_HOME
+mkdir -p "$HOME"
+start "first start"
+folder=$HOME/.local/share/valdrun
+[ -f "$folder/kormo.txt" ] && [ ! -L "$folder/kormo.txt" ]
+check "kormo.txt is a copy of its own" $? "$(ls -l "$folder" 2>&1)"
+cmp -s "$folder/kormo.txt" "$prefix/share/valdrun/kormo.txt"
+check "kormo.txt starts as the installed one" $? "differs"
+linked=0
+for file in "$prefix"/share/valdrun/*; do
+    name=${file##*/}
+    [ "$name" = kormo.txt ] && continue
+    [ "$(readlink -f "$folder/$name")" = "$(readlink -f "$file")" ] || linked=1
+done
+check "every other file links to the installed data" $linked "$(ls -l "$folder")"
+
+# Second start: the player's settings stay, a lost link comes back, a dangling one goes, and
+# a file the player put in place of a link stays theirs.
+printf '800 600 0 0 1\n' >"$folder/kormo.txt"
+rm "$folder/pozadi.jpg"
+ln -s "$work/nowhere/old.jpg" "$folder/old.jpg"
+rm "$folder/menu3.bmp"
+cp "$prefix/share/valdrun/menu3.bmp" "$folder/menu3.bmp"
+start "second start"
+[ "$(cat "$folder/kormo.txt")" = "800 600 0 0 1" ]
+check "the player's kormo.txt is kept" $? "now: $(cat "$folder/kormo.txt")"
+[ -L "$folder/pozadi.jpg" ]; check "a removed link is made again" $? "$(ls -l "$folder")"
+[ ! -e "$folder/old.jpg" ] && [ ! -L "$folder/old.jpg" ]
+check "a dangling link is removed" $? "$(ls -l "$folder")"
+[ -f "$folder/menu3.bmp" ] && [ ! -L "$folder/menu3.bmp" ]
+check "a player's own file is left alone" $? "$(ls -l "$folder")"
+
+# XDG_DATA_HOME, when set, decides where the folder is.
+export XDG_DATA_HOME=$work/xdg
+start "with XDG_DATA_HOME"
+[ -f "$XDG_DATA_HOME/valdrun/kormo.txt" ]
+check "folder under XDG_DATA_HOME" $? "$(ls -R "$work/xdg" 2>&1)"
+
+finish

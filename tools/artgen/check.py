@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""Checks a data folder against what the game needs from it; prints each fault, exits 1 on any.
+
+    tools/artgen/check.py [DATA_DIR]
+
+Pictures must have power-of-two sides (OpenGL 1.1 refuses others) and three bytes a pixel;
+3DS files must open with the mesh version inside the editor chunk (the reader throws that
+first chunk away), name only materials defined before them and textures that exist, and
+wind their faces outwards; the ships, shots and life bars must have the sizes the duel's
+collision boxes and screen layout expect.
+"""
+
+import os
+import sys
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import layout  # noqa: E402
+import tds  # noqa: E402
+
+REQUIRED = ["menu.jpg", "menu1.bmp", "menu2.bmp", "menu3.bmp", "logo.3ds", "pozadi.jpg",
+            "ship.3ds", "ship2.3ds", "zat.3ds", "zat2.3ds", "lives_right.txt",
+            "lives_left.txt", "projectil.txt", "won_l.jpg", "won_r.jpg", "remiza.jpg",
+            "kormo.txt"]
+MAX_DATA_BYTES = 4 * 1024 * 1024
+# (model, (x range), (y range)) of its extent in the game's frame, units.
+EXTENTS = [("ship.3ds", (4.5, 6.2), (2.0, 2.9)), ("ship2.3ds", (4.5, 6.2), (2.0, 2.9)),
+           ("zat.3ds", (1.8, 2.4), (1.8, 2.4)), ("zat2.3ds", (1.8, 2.4), (1.8, 2.4)),
+           ("logo.3ds", (8.0, 16.0), (1.0, 3.0))]
+# At full health a life bar's origin sits 3 units from the centre; the wedge must reach from
+# there to the screen's edge.
+BAR_MIN_REACH = layout.half_view_width(-layout.BAR_Z) - layout.BAR_ORIGIN
+
+
+def power_of_two(n):
+    return n > 0 and n & (n - 1) == 0
+
+
+def signed_volume(obj):
+    total = 0.0
+    for a, b, c in obj.faces:
+        p, q, r = obj.positions[a], obj.positions[b], obj.positions[c]
+        total += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0])
+                  + p[2] * (q[0] * r[1] - q[1] * r[0])) / 6.0
+    return total
+
+
+def closed(obj):
+    """Whether every edge, by position, is met once in each direction."""
+    def key(i):
+        return tuple(round(c, 4) for c in obj.positions[i])
+    edges = {}
+    for face in obj.faces:
+        for a, b in zip(face, face[1:] + face[:1]):
+            edge = (key(a), key(b))
+            edges[edge] = edges.get(edge, 0) + 1
+    return all(edges.get((b, a), 0) == n for (a, b), n in edges.items())
+
+
+def check_picture(path, faults):
+    with Image.open(path) as image:
+        w, h = image.size
+        if not (power_of_two(w) and power_of_two(h)):
+            faults.append("%s: %d x %d is not a power of two on each side" % (path, w, h))
+        if image.mode != "RGB":
+            faults.append("%s: %s pixels, the game takes 24-bit RGB" % (path, image.mode))
+        if path.endswith(".bmp") and w != 2 * h:
+            faults.append("%s: control pictures are twice as wide as high" % path)
+        if path.endswith(".jpg") and image.info.get("progressive"):
+            faults.append("%s: progressive JPEG" % path)
+
+
+def check_model(folder, name, faults):
+    path = os.path.join(folder, name)
+    try:
+        objects = tds.read_3ds(path)
+    except ValueError as error:
+        faults.append(str(error))
+        return None
+    if not objects:
+        faults.append("%s: no objects" % name)
+    total = 0.0
+    for obj in objects:
+        where = "%s/%s" % (name, obj.name)
+        if not obj.faces:
+            faults.append("%s: no faces" % where)
+        if obj.material is None:
+            faults.append("%s: its material is missing or defined after it" % where)
+        elif obj.material.texture:
+            texture = os.path.join(folder, obj.material.texture)
+            if not os.path.exists(texture):
+                faults.append("%s: texture %s is missing" % (where, obj.material.texture))
+            if len(obj.uvs) != len(obj.positions):
+                faults.append("%s: %d mapping coordinates for %d vertices"
+                              % (where, len(obj.uvs), len(obj.positions)))
+        if any(i >= len(obj.positions) for face in obj.faces for i in face):
+            faults.append("%s: a face names a vertex that is not there" % where)
+            continue
+        # A closed part wound outwards encloses a positive volume; parts that are open (a
+        # letter's faces apart from its sides) count towards the model's whole.
+        volume = signed_volume(obj)
+        total += volume
+        if closed(obj) and volume <= 0.0:
+            faults.append("%s: faces are wound inwards (signed volume %g)" % (where, volume))
+    if total <= 0.0:
+        faults.append("%s: faces are wound inwards (signed volume %g)" % (name, total))
+    return objects
+
+
+def check_extent(name, objects, x_range, y_range, faults):
+    points = [p for obj in objects for p in obj.positions]
+    dx = max(p[0] for p in points) - min(p[0] for p in points)
+    dy = max(p[1] for p in points) - min(p[1] for p in points)
+    if not (x_range[0] <= dx <= x_range[1] and y_range[0] <= dy <= y_range[1]):
+        faults.append("%s: %.2f x %.2f units, wanted %s x %s" % (name, dx, dy, x_range, y_range))
+
+
+def check_bar(folder, name, outward, faults):
+    obj = tds.read_triangle(os.path.join(folder, name))
+    xs = [p[0] * outward for p in obj.positions]
+    ys = [p[1] for p in obj.positions]
+    if min(xs) < 0.0 or max(xs) < BAR_MIN_REACH:
+        faults.append("%s: must run from its origin at least %g units outwards"
+                      % (name, BAR_MIN_REACH))
+    if not 0.5 <= max(ys) - min(ys) <= 1.5:
+        faults.append("%s: about one unit high, not %g" % (name, max(ys) - min(ys)))
+
+
+def check_settings(folder, faults):
+    with open(os.path.join(folder, "kormo.txt")) as source:
+        words = source.read().split()
+    try:
+        width, height, depth, full, filter_mode = (int(w) for w in words[:5])
+    except ValueError:
+        faults.append("kormo.txt: does not start with five whole numbers")
+        return
+    if width * 3 != height * 4 or depth != 0 or full != 0 or filter_mode not in (1, 2):
+        faults.append("kormo.txt: %s is not a sensible default" % words[:5])
+
+
+def check(folder):
+    faults = []
+    names = sorted(os.listdir(folder))
+    for name in REQUIRED:
+        if name not in names:
+            faults.append("%s is missing" % name)
+    total = sum(os.path.getsize(os.path.join(folder, n)) for n in names)
+    if total > MAX_DATA_BYTES:
+        faults.append("the data folder holds %d bytes, more than %d" % (total, MAX_DATA_BYTES))
+    models = {}
+    for name in names:
+        path = os.path.join(folder, name)
+        if name.endswith((".jpg", ".bmp")):
+            check_picture(path, faults)
+        elif name.endswith(".3ds"):
+            models[name] = check_model(folder, name, faults)
+    for name, x_range, y_range in EXTENTS:
+        if models.get(name):
+            check_extent(name, models[name], x_range, y_range, faults)
+    if "lives_right.txt" in names and "lives_left.txt" in names:
+        check_bar(folder, "lives_right.txt", 1.0, faults)
+        check_bar(folder, "lives_left.txt", -1.0, faults)
+    if "kormo.txt" in names:
+        check_settings(folder, faults)
+    return faults
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "data")
+    faults = check(folder)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

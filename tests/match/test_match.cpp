@@ -169,6 +169,26 @@ TEST_F(Match, DrawsTheWholeSceneWithoutAGlError)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The backdrop stands at the far end of the view; it must cover the corners, not be clipped.
+TEST_F(Match, TheBackdropFillsTheWholeView)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    match()->draw();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int corners[4][2] = {{2, 2}, {viewport[2] - 22, 2}, {2, viewport[3] - 22},
+                               {viewport[2] - 22, viewport[3] - 22}};
+    for (const auto& corner : corners) {
+        unsigned char patch[20 * 20 * 3];
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(corner[0], corner[1], 20, 20, GL_RGB, GL_UNSIGNED_BYTE, patch);
+        long sum = 0;
+        for (unsigned char channel : patch)
+            sum += channel;
+        EXPECT_GT(sum, 20 * 20 * 3) << "corner " << corner[0] << ", " << corner[1];
+    }
+}
+
 TEST_F(Match, HoursOfPlayKeepTheTextureStoreSteady)
 {
     app->switchToMenu();

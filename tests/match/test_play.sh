@@ -12,16 +12,7 @@ unset SDL_VIDEODRIVER
 # The GL driver unloads itself at exit, which hides its own one-time allocations from the
 # leak checker; the game's leaks are checked in-process by the test programs.
 export ASAN_OPTIONS=detect_leaks=0
-passes=0
-failures=0
-check() {  # check NAME STATUS DETAIL
-    if [ "$2" = 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1: $3"; failures=$((failures + 1)); fi
-}
-finish() {
-    echo "$passes passed, $failures failed"
-    [ $failures = 0 ]
-    exit
-}
+source "$source/tests/support/script.sh"
 
 # Which screen is showing, told from a screenshot: the result picture leaves black bands at
 # the left and right edges; the menu and the duel cover the whole window.
@@ -39,13 +30,12 @@ print("result" if black_edge and lit_centre else "other")'
 }
 
 cd "$source/data"
-err=$(mktemp)
-trap 'rm -f "$err"' EXIT
+err="$work/stderr"
 "$build/valdrun" 2>"$err" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Valdrun$' | head -n 1)
 check "window titled Valdrun" $([ -n "$window" ]; echo $?) "no window"
-[ -n "$window" ] || finish
+[ -n "$window" ] || { finish; exit; }
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 1
 

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
-#include "app/mstandin.h"
+#include "match/gengine.h"
 #include "match/gresult.h"
+#include "screens/mmenu.h"
+#include "screens/mvictory.h"
 
 HApplication* application = nullptr;
 
@@ -57,25 +59,24 @@ void HApplication::quit()
 void HApplication::switchToMenu()
 {
     delete current;
-    current = new MStandIn(this, MStandIn::MENU);
+    current = new MMenu(this);
     justSwitched = true;
 }
 
 void HApplication::switchToMatch(ControlType leftControl, ControlType rightControl)
 {
-    (void)leftControl;
-    (void)rightControl;
     delete current;
-    current = new MStandIn(this, MStandIn::MATCH);
+    auto* match = new GEngine(this);
+    match->start(leftControl, rightControl);
+    current = match;
     justSwitched = true;
 }
 
 void HApplication::switchToVictory(const GResult* result)
 {
-    (void)result;
     // The match is still inside its own update; it is deleted when that has returned.
     delete retired;
     retired = current;
-    current = new MStandIn(this, MStandIn::VICTORY);
+    current = new MVictory(this, result);
     justSwitched = true;
 }

@@ -4,5 +4,4 @@ target_sources(valdrun_core PRIVATE
   app/hdisplay.cpp
   app/hmainloop.cpp
   app/hsettings.cpp
-  app/mstandin.cpp
 )

@@ -1,7 +1,35 @@
 #include "match/gengine.h"
 
+#include <SDL.h>
+
+#include "app/happlication.h"
+#include "assets/hmodel.h"
+#include "match/gbackground.h"
+#include "match/gcomputerpilot.h"
+#include "match/gkeyboardarrows.h"
+#include "match/gkeyboardwasd.h"
+#include "match/gresult.h"
+#include "match/gship.h"
 #include "sim/gbody.h"
 #include "sim/gobject.h"
+
+static const char* const MODEL_FILES[MODEL_SLOTS] = {
+    "ship.3ds", "ship2.3ds", nullptr, "projectil.txt", "lives_right.txt",
+    "lives_left.txt", "zat.3ds", "zat2.3ds", nullptr, nullptr,
+};
+
+static const HVector3 RIGHT_SHIP_START = {20.0f, -18.0f, -50.0f};
+static const HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
+
+GController* makeController(ControlType control, GEngine* world, GBody* body)
+{
+    switch (control) {
+    case CONTROL_ARROWS:   return new GKeyboardArrows(world, body);
+    case CONTROL_WASD:     return new GKeyboardWasd(world, body);
+    case CONTROL_COMPUTER: return new GComputerPilot(world, body);
+    default:               return nullptr;
+    }
+}
 
 GEngine::GEngine(HApplication* app) : app(app)
 {
@@ -11,6 +39,15 @@ GEngine::GEngine(HApplication* app) : app(app)
     }
     liveCount = 0;
     deadCount = 0;
+    for (HModel*& model : models)
+        model = new HModel;
+    // A model that fails to load stays empty and draws nothing; the duel goes on.
+    for (int slot = 0; slot < MODEL_SLOTS; ++slot) {
+        if (MODEL_FILES[slot])
+            models[slot]->load(MODEL_FILES[slot]);
+    }
+    view.engine = this;
+    paused = false;
 }
 
 GEngine::~GEngine()
@@ -18,7 +55,87 @@ GEngine::~GEngine()
     // Each destroy() takes its object out and moves the last entry to the front.
     while (liveCount > 0)
         live[0]->destroy();
+    for (HModel*& model : models) {
+        delete model;
+        model = nullptr;
+    }
     scheduler.clear();
+}
+
+void GEngine::start(ControlType leftControl, ControlType rightControl)
+{
+    auto* right = new GShip(this, models[MODEL_RIGHT_SHIP], models[MODEL_RIGHT_SHOT]);
+    right->setController(makeController(rightControl, this, right));
+    right->position = RIGHT_SHIP_START;
+    addObject(right);
+
+    auto* left = new GShip(this, models[MODEL_LEFT_SHIP], models[MODEL_LEFT_SHOT]);
+    left->setController(makeController(leftControl, this, left));
+    left->position = LEFT_SHIP_START;
+    addObject(left);
+
+    addObject(new GBackground(this));
+    deadCount = 0;
+    paused = false;
+}
+
+GShip* GEngine::rightShip() const
+{
+    return static_cast<GShip*>(live[RIGHT_SHIP_ENTRY]);
+}
+
+GShip* GEngine::leftShip() const
+{
+    return static_cast<GShip*>(live[LEFT_SHIP_ENTRY]);
+}
+
+void GEngine::keyDown(int key)
+{
+    if (key == SDLK_ESCAPE) {
+        // The switch deletes this screen: nothing of it may be touched afterwards.
+        app->switchToMenu();
+        return;
+    }
+    if (key == SDLK_p)
+        paused = !paused;
+}
+
+void GEngine::update(int ms)
+{
+    // Paused time is dropped, not made up later.
+    if (paused)
+        return;
+    scheduler.advance(ms);
+    postUpdate();
+    purgeDead();
+}
+
+void GEngine::postUpdate()
+{
+    GShip* right = rightShip();
+    GShip* left  = leftShip();
+    // The ship further right fires left; with equal x the left ship is the one facing left.
+    if (right->position.x > left->position.x) {
+        right->rotation.y = FACING_LEFT;
+        left->rotation.y  = FACING_RIGHT;
+    } else {
+        left->rotation.y  = FACING_LEFT;
+        right->rotation.y = FACING_RIGHT;
+    }
+
+    if (right->hitPoints > 0 && left->hitPoints > 0)
+        return;
+    GResult result;
+    result.valid = true;
+    result.rightHitPoints = right->hitPoints;
+    result.leftHitPoints  = left->hitPoints;
+    // The application keeps this screen alive until its update has returned.
+    app->switchToVictory(&result);
+}
+
+void GEngine::draw()
+{
+    view.draw();
 }
 
 bool GEngine::addObject(GObject* object)

@@ -1,21 +1,54 @@
-// The match screen: the world of one duel. For now it holds the registry of the match's
-// objects with its collision pass, and the scheduler that ticks them.
+// The duel screen and the world of one match: the registry of the match's objects with its
+// collision pass, the models, the camera and the scheduler that ticks everything. It builds
+// the duel, advances it, keeps the ships facing each other, pauses on P and hands the
+// outcome to the result screen.
 #pragma once
 
 #include "app/mscreen.h"
+#include "match/controltype.h"
+#include "match/gview.h"
 #include "sim/gscheduler.h"
 
 class GBody;
+class GController;
 class GObject;
+class GShip;
 class HApplication;
+class HModel;
 
 constexpr int MAX_OBJECTS = 30;  // live objects of a match, and kills queued in one update
+
+// The model table. Slots 2, 8 and 9 stay empty.
+constexpr int MODEL_SLOTS          = 10;
+constexpr int MODEL_RIGHT_SHIP     = 0;
+constexpr int MODEL_LEFT_SHIP      = 1;
+constexpr int MODEL_PROJECTILE     = 3;  // loaded; nothing draws it
+constexpr int MODEL_RIGHT_LIFE_BAR = 4;
+constexpr int MODEL_LEFT_LIFE_BAR  = 5;
+constexpr int MODEL_RIGHT_SHOT     = 6;
+constexpr int MODEL_LEFT_SHOT      = 7;
+
+// Registry entries that never move during a match.
+constexpr int RIGHT_SHIP_ENTRY = 0;
+constexpr int LEFT_SHIP_ENTRY  = 1;
+
+// The controller for a menu choice, or null (no controller) for a value outside the three.
+GController* makeController(ControlType control, GEngine* world, GBody* body);
 
 class GEngine : public MScreen {
 public:
     explicit GEngine(HApplication* app);
-    // Destroys every live object, then unlinks what is left in the scheduler.
+    // Destroys every live object, the models, then unlinks what is left in the scheduler.
     ~GEngine() override;
+
+    // Builds the duel: the right ship, the left ship and the backdrop, in that order.
+    void start(ControlType leftControl, ControlType rightControl);
+
+    void keyDown(int key) override;
+    void update(int ms) override;
+    void draw() override;
+    // Turns the ships to face each other and ends the match once a ship has no hit points.
+    void postUpdate() override;
 
     // Makes the object live and schedules it; false, with nothing changed, for a null object
     // or once MAX_OBJECTS are live.
@@ -29,13 +62,20 @@ public:
     // Bounces mover off every live candidate that overlaps it, when both consent.
     void collisionPass(GBody* mover);
 
+    GShip* rightShip() const;
+    GShip* leftShip() const;
+
     // The registry: owns its objects, each deleted by its own destroy().
-    GObject* live[MAX_OBJECTS];      // entries 0..liveCount-1 live, the rest null
+    GObject* live[MAX_OBJECTS];      // entries 0..liveCount-1 live, the rest null; 0 is the
+                                     // right ship, 1 the left ship, 2 the backdrop
     int      liveCount;
     GObject* deadList[MAX_OBJECTS];  // killed since the last purge, in the order of their kill;
                                      // each still in `live`
     int      deadCount;
 
-    GScheduler    scheduler;  // ticks the live objects
-    HApplication* app;        // not owned: asked for screen switches
+    HModel*       models[MODEL_SLOTS];  // owned, every slot from construction on
+    GView         view;                 // the camera
+    GScheduler    scheduler;            // ticks the live objects
+    bool          paused = false;       // while set nothing moves and the time is dropped
+    HApplication* app;                  // not owned: asked for screen switches
 };

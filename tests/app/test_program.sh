@@ -7,13 +7,7 @@ export SDL_VIDEODRIVER=offscreen
 # The GL driver unloads itself at exit, which hides its own one-time allocations from the
 # leak checker; the game's leaks are checked in-process by the test programs.
 export ASAN_OPTIONS=detect_leaks=0
-failures=0
-passes=0
-check() {  # check NAME CONDITION-RESULT DETAIL
-    if [ "$2" = 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1: $3"; failures=$((failures + 1)); fi
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$2/tests/support/script.sh"
 
 # No settings file: the message once, the game runs until its window is closed (SDL turns
 # SIGTERM into the same quit event), and it ends with status 0.
@@ -44,5 +38,4 @@ kill -TERM $pid
 wait $pid; status=$?
 check "zero size runs and closes with 0" $([ $status = 0 ]; echo $?) "status $status: $(cat "$work/err")"
 
-echo "$passes passed, $failures failed"
-[ $failures = 0 ]
+finish

@@ -1,0 +1,22 @@
+// The keys that steer one ship, read from SDL's keyboard state on every tick of the ship.
+#pragma once
+
+#include <SDL.h>
+
+#include "sim/gbody.h"
+
+struct GKeyBinding {
+    SDLKey up, down, left, right, fire;
+};
+
+// Writes all five control flags from the keys held now. Opposite keys held together set
+// both flags; the body lets down win over up and right over left.
+inline void pollKeys(GBody* body, const GKeyBinding& keys)
+{
+    const Uint8* held = SDL_GetKeyState(nullptr);
+    body->up    = held[keys.up] != 0;
+    body->down  = held[keys.down] != 0;
+    body->left  = held[keys.left] != 0;
+    body->right = held[keys.right] != 0;
+    body->fire  = held[keys.fire] != 0;
+}

@@ -1,0 +1,11 @@
+// Steering with W A S D; Left Ctrl fires. SDL names letter keys by their lower case, so
+// Shift makes no difference.
+#pragma once
+
+#include "sim/gcontroller.h"
+
+class GKeyboardWasd : public GController {
+public:
+    using GController::GController;
+    void poll() override;
+};

@@ -1,0 +1,33 @@
+// The menu: the backdrop, the turning logo and the two control pictures. O and P change the
+// left and right ship's control, Enter starts a duel, Escape quits.
+#pragma once
+
+#include "app/mscreen.h"
+#include "assets/hmodel.h"
+#include "match/controltype.h"
+
+class HApplication;
+
+// The two choices outlive every menu: they hold for the whole run, not saved anywhere.
+extern ControlType leftChoice;   // starts as W A S D
+extern ControlType rightChoice;  // starts as the arrow keys
+
+constexpr int CONTROL_CHOICES = 3;
+
+// Enter starts a duel unless both ships would be steered by the same keys.
+bool choicesCanStart(ControlType left, ControlType right);
+
+class MMenu : public MScreen {
+public:
+    explicit MMenu(HApplication* app);
+    ~MMenu() override;
+    void keyDown(int key) override;
+    void update(int ms) override;
+    void draw() override;
+
+    int           backdropTexture = -1;                     // "menu.jpg"; -1 when missing
+    int           choiceTextures[CONTROL_CHOICES] = {-1, -1, -1};  // by ControlType
+    HModel        logo;                                     // "logo.3ds"; empty when missing
+    float         angle = 0.0f;                             // logo turn, degrees, never wrapped
+    HApplication* app;                                      // not owned
+};

@@ -1,0 +1,53 @@
+#include "screens/mvictory.h"
+
+#include <GL/gl.h>
+
+#include "app/happlication.h"
+#include "app/hpicture.h"
+#include "assets/htexturestore.h"
+
+const char* victoryPicture(const GResult& result)
+{
+    if (!result.valid)
+        return "remiza.jpg";
+    bool leftAlive  = result.leftHitPoints > 0;
+    bool rightAlive = result.rightHitPoints > 0;
+    if (leftAlive && !rightAlive)
+        return "won_l.jpg";
+    if (rightAlive && !leftAlive)
+        return "won_r.jpg";
+    return "remiza.jpg";
+}
+
+MVictory::MVictory(HApplication* app, const GResult* result) : app(app)
+{
+    if (result)
+        this->result = *result;
+    pictureTexture = textureStore.load(victoryPicture(this->result));
+}
+
+MVictory::~MVictory()
+{
+    textureStore.release(pictureTexture);
+}
+
+void MVictory::keyDown(int key)
+{
+    (void)key;
+    // The switch deletes this screen: nothing of it may be touched afterwards.
+    if (elapsed > VICTORY_MIN_MS)
+        app->switchToMenu();
+}
+
+void MVictory::update(int ms)
+{
+    elapsed += ms;
+}
+
+void MVictory::draw()
+{
+    glLoadIdentity();
+    glTranslatef(0, 0, -2.2f);
+    textureStore.bind(pictureTexture);
+    drawPicture(GL_QUADS, -1.1f, 1, 1.1f, -1, 0);
+}

@@ -1,0 +1,28 @@
+// The result screen: one picture naming the winner, or a draw. After a second any key goes
+// back to the menu.
+#pragma once
+
+#include "app/mscreen.h"
+#include "match/gresult.h"
+
+class HApplication;
+
+constexpr int VICTORY_MIN_MS = 1000;  // keys count only once more than this has passed
+
+// The picture for a match's outcome.
+const char* victoryPicture(const GResult& result);
+
+class MVictory : public MScreen {
+public:
+    // The result is copied; the caller's record may go away. A null result reads as a draw.
+    MVictory(HApplication* app, const GResult* result);
+    ~MVictory() override;
+    void keyDown(int key) override;
+    void update(int ms) override;
+    void draw() override;
+
+    GResult       result;
+    HApplication* app;                  // not owned
+    int           pictureTexture = -1;  // -1 when the picture is missing
+    int           elapsed = 0;          // ms this screen has been updated for
+};

@@ -1,0 +1,186 @@
+// The keyboard layouts and the computer pilot.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "match/gcomputerpilot.h"
+#include "match/gkeyboardarrows.h"
+#include "match/gkeyboardwasd.h"
+#include "sim/gbody.h"
+#include "support/glcontext.h"
+
+namespace {
+
+struct Flags {
+    bool up, down, left, right, fire;
+};
+
+Flags flagsOf(const GBody& body) { return {body.up, body.down, body.left, body.right, body.fire}; }
+
+bool operator==(const Flags& a, const Flags& b)
+{
+    return a.up == b.up && a.down == b.down && a.left == b.left && a.right == b.right && a.fire == b.fire;
+}
+
+struct KeyCase {
+    SDLKey key;
+    Flags  arrows;  // what GKeyboardArrows makes of the key held alone
+    Flags  wasd;
+};
+
+// SDL keeps the held keys in one array, indexed by key symbol; the controllers read it.
+class Keyboard : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGlContext();
+        int count = 0;
+        keys = SDL_GetKeyState(&count);
+        ASSERT_GT(count, int(SDLK_LCTRL));
+        releaseAll();
+    }
+    void TearDown() override { releaseAll(); }
+    void releaseAll()
+    {
+        for (SDLKey key : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RCTRL, SDLK_w, SDLK_s,
+                           SDLK_a, SDLK_d, SDLK_LCTRL, SDLK_SPACE})
+            keys[key] = 0;
+    }
+
+    Uint8* keys = nullptr;
+};
+
+TEST_F(Keyboard, EachKeySetsExactlyItsFlag)
+{
+    const Flags none = {false, false, false, false, false};
+    const KeyCase cases[] = {
+        {SDLK_UP, {true, false, false, false, false}, none},
+        {SDLK_DOWN, {false, true, false, false, false}, none},
+        {SDLK_LEFT, {false, false, true, false, false}, none},
+        {SDLK_RIGHT, {false, false, false, true, false}, none},
+        {SDLK_RCTRL, {false, false, false, false, true}, none},
+        {SDLK_w, none, {true, false, false, false, false}},
+        {SDLK_s, none, {false, true, false, false, false}},
+        {SDLK_a, none, {false, false, true, false, false}},
+        {SDLK_d, none, {false, false, false, true, false}},
+        {SDLK_LCTRL, none, {false, false, false, false, true}},
+        {SDLK_SPACE, none, none},
+    };
+    for (const KeyCase& c : cases) {
+        GBody arrowBody(nullptr, nullptr);
+        GBody wasdBody(nullptr, nullptr);
+        // Stale flags must be overwritten: every poll writes all five.
+        arrowBody.up = arrowBody.fire = wasdBody.down = wasdBody.right = true;
+        GKeyboardArrows arrows(nullptr, &arrowBody);
+        GKeyboardWasd wasd(nullptr, &wasdBody);
+        keys[c.key] = 1;
+        arrows.poll();
+        wasd.poll();
+        keys[c.key] = 0;
+        EXPECT_TRUE(flagsOf(arrowBody) == c.arrows) << "arrows, key " << c.key;
+        EXPECT_TRUE(flagsOf(wasdBody) == c.wasd) << "wasd, key " << c.key;
+    }
+}
+
+TEST_F(Keyboard, UpArrowWithRightCtrlAndOppositeKeysTogether)
+{
+    GBody body(nullptr, nullptr);
+    GKeyboardArrows arrows(nullptr, &body);
+    keys[SDLK_UP] = keys[SDLK_RCTRL] = 1;
+    arrows.poll();
+    EXPECT_TRUE(flagsOf(body) == (Flags{true, false, false, false, true}));
+    keys[SDLK_DOWN] = 1;
+    arrows.poll();
+    EXPECT_TRUE(body.up && body.down);
+}
+
+TEST(Controllers, WithoutABodyPollDoesNothing)
+{
+    GKeyboardArrows arrows(nullptr, nullptr);
+    GKeyboardWasd wasd(nullptr, nullptr);
+    GComputerPilot pilot(nullptr, nullptr);
+    arrows.poll();
+    wasd.poll();
+    pilot.poll();
+    EXPECT_EQ(pilot.countdown, 0);
+}
+
+// The course a pilot picks from the next three numbers of rand.
+Flags expectedCourse()
+{
+    Flags course = {false, false, false, false, true};
+    int horizontal = std::rand() % 3;
+    course.left = horizontal == 0;
+    course.right = horizontal == 1;
+    int vertical = std::rand() % 3;
+    course.up = vertical == 0;
+    course.down = vertical == 1;
+    return course;
+}
+
+TEST(Pilot, FirstPollPicksACourseAndFires)
+{
+    for (unsigned seed : {1u, 7u, 12345u}) {
+        std::srand(seed);
+        Flags want = expectedCourse();
+        int wantCountdown = std::rand() % 30 + 5;
+
+        std::srand(seed);
+        GBody body(nullptr, nullptr);
+        GComputerPilot pilot(nullptr, &body);
+        pilot.poll();
+        EXPECT_TRUE(flagsOf(body) == want) << "seed " << seed;
+        EXPECT_EQ(pilot.countdown, wantCountdown);
+        EXPECT_GE(pilot.countdown, 5);
+        EXPECT_LE(pilot.countdown, 34);
+    }
+}
+
+TEST(Pilot, HoldsItsCourseForCountdownPollsThenPicksAgain)
+{
+    std::srand(99);
+    GBody body(nullptr, nullptr);
+    body.speed = 1.0f;
+    GComputerPilot pilot(nullptr, &body);
+    pilot.poll();
+    int held = pilot.countdown;
+    Flags course = flagsOf(body);
+    // Keep the body moving so the position test never fires: the course holds for
+    // `held` more polls.
+    for (int i = 0; i < held; ++i) {
+        body.previousPosition = {float(i), 0, 0};
+        body.position = {float(i + 1), 0, 0};
+        pilot.poll();
+        EXPECT_EQ(pilot.countdown, held - 1 - i);
+        EXPECT_TRUE(flagsOf(body) == course);
+    }
+    pilot.poll();  // the countdown has run out: a new course and a new countdown
+    EXPECT_GE(pilot.countdown, 5);
+}
+
+TEST(Pilot, AStandstillPicksANewCourseWhateverTheCountdown)
+{
+    GBody body(nullptr, nullptr);
+    GComputerPilot pilot(nullptr, &body);
+    pilot.countdown = 30;
+    body.position = {4, 5, 6};
+    body.previousPosition = {4, 5, 99};  // z does not count
+    std::srand(5);
+    Flags want = expectedCourse();
+    int wantCountdown = std::rand() % 30 + 5;
+    std::srand(5);
+    pilot.poll();
+    EXPECT_TRUE(flagsOf(body) == want);
+    EXPECT_EQ(pilot.countdown, wantCountdown);
+
+    body.previousPosition = {4, 5.5f, 6};  // moved: the course holds
+    body.left = body.right = body.up = body.down = false;
+    int before = pilot.countdown;
+    pilot.poll();
+    EXPECT_EQ(pilot.countdown, before - 1);
+    EXPECT_FALSE(body.left || body.right || body.up || body.down);
+    EXPECT_TRUE(body.fire);
+}
+
+}  // namespace

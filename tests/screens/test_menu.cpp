@@ -1,0 +1,113 @@
+// The menu, driven through the application as the main loop drives it.
+#include <SDL.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "app/happlication.h"
+#include "match/gengine.h"
+#include "screens/mmenu.h"
+#include "support/glcontext.h"
+
+namespace {
+
+class Menu : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGlContext();
+        leftChoice = CONTROL_WASD;
+        rightChoice = CONTROL_ARROWS;
+        testing::internal::CaptureStderr();  // the test folder has no pictures
+        app.switchToMenu();
+        app.update(1);
+    }
+    void TearDown() override { testing::internal::GetCapturedStderr(); }
+    MMenu* menu() { return dynamic_cast<MMenu*>(app.current); }
+
+    HApplication app;
+};
+
+TEST_F(Menu, StartsWithWasdOnTheLeftAndArrowsOnTheRight)
+{
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(leftChoice, CONTROL_WASD);
+    EXPECT_EQ(rightChoice, CONTROL_ARROWS);
+}
+
+TEST_F(Menu, OAndPCycleTheirSideThroughAllThreeChoices)
+{
+    const ControlType expected[] = {CONTROL_COMPUTER, CONTROL_ARROWS, CONTROL_WASD};
+    for (ControlType want : expected) {
+        app.keyDown(SDLK_o);
+        EXPECT_EQ(leftChoice, want);
+    }
+    const ControlType expectedRight[] = {CONTROL_WASD, CONTROL_COMPUTER, CONTROL_ARROWS};
+    for (ControlType want : expectedRight) {
+        app.keyDown(SDLK_p);
+        EXPECT_EQ(rightChoice, want);
+    }
+    EXPECT_EQ(leftChoice, CONTROL_WASD);
+}
+
+struct EnterCase {
+    ControlType left;
+    ControlType right;
+    bool        starts;
+};
+
+TEST(MenuRule, EnterStartsUnlessBothShipsShareTheKeys)
+{
+    const EnterCase cases[] = {
+        {0, 0, false}, {1, 1, false}, {2, 2, true}, {0, 1, true}, {1, 0, true},
+        {0, 2, true}, {2, 0, true}, {1, 2, true}, {2, 1, true},
+    };
+    for (const EnterCase& c : cases)
+        EXPECT_EQ(choicesCanStart(c.left, c.right), c.starts) << c.left << " vs " << c.right;
+}
+
+TEST_F(Menu, EnterWithTheSameKeysStaysInTheMenu)
+{
+    app.keyDown(SDLK_o);
+    app.keyDown(SDLK_o);  // left is now the arrow keys too
+    MScreen* before = app.current;
+    app.keyDown(SDLK_RETURN);
+    EXPECT_EQ(app.current, before);
+}
+
+TEST_F(Menu, EnterStartsADuelWithTheChosenControlsAndTheMenuComesBackWithThem)
+{
+    app.keyDown(SDLK_o);  // left: computer
+    app.keyDown(SDLK_RETURN);
+    auto* match = dynamic_cast<GEngine*>(app.current);
+    ASSERT_NE(match, nullptr);
+    EXPECT_TRUE(app.justSwitched);
+    app.keyDown(SDLK_ESCAPE);  // back to the menu
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(leftChoice, CONTROL_COMPUTER);
+    EXPECT_EQ(rightChoice, CONTROL_ARROWS);
+}
+
+TEST_F(Menu, EscapeQuits)
+{
+    app.keyDown(SDLK_ESCAPE);
+    EXPECT_FALSE(app.running);
+}
+
+TEST_F(Menu, LogoTurns125DegreesASecondAfterTheSkippedFirstUpdate)
+{
+    app.switchToMenu();
+    app.update(400);  // skipped: the menu is drawn once first
+    EXPECT_EQ(menu()->angle, 0.0f);
+    app.update(8);
+    EXPECT_EQ(menu()->angle, 1.0f);
+    app.update(1000);
+    EXPECT_EQ(menu()->angle, 126.0f);
+}
+
+TEST_F(Menu, DrawsWithoutItsFilesAndLeavesNoGlError)
+{
+    app.draw();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace

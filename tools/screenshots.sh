@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: the menu, a duel between two computer pilots with shots in
+# flight, and the result, in a real window under Xvfb.
+#   tools/screenshots.sh BUILD_DIR OUT_DIR [WIDTHxHEIGHT]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$(mkdir -p "$2" && cd "$2" && pwd)
+size=${3:-640x480}
+here=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${4:-}" != --inside ]; then
+    exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$build" "$out" "$size" --inside
+fi
+unset SDL_VIDEODRIVER
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$here/data/." "$work/"
+printf '%s %s 0 0 1\n' "${size%x*}" "${size#*x}" > "$work/kormo.txt"
+cd "$work"
+"$build/valdrun" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Valdrun$' | head -n 1)
+xdotool windowfocus --sync "$window"
+sleep 1.2
+import -window root "$out/menu-$size.png"
+xdotool key o p p Return
+sleep 6
+import -window root "$out/duel-$size.png"
+# The result picture leaves black bands at the window's sides; the duel does not.
+for _ in $(seq 1 150); do
+    sleep 1
+    import -window root "$work/now.png"
+    if /usr/bin/python3 -c '
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+w, h = image.size
+sys.exit(0 if all(sum(image.getpixel((3, y))) < 30 for y in range(h // 4, 3 * h // 4, 8)) else 1)' "$work/now.png"; then
+        break
+    fi
+done
+sleep 0.5
+import -window root "$out/result-$size.png"
+xdotool key space
+sleep 0.5
+xdotool key Escape
+wait $pid

@@ -3,15 +3,12 @@
 # writes a PNG that shows the model.
 set -u
 build=$1
+# The GL driver unloads itself at exit, which hides its own one-time allocations from the
+# leak checker; the model code's leaks are checked in-process by the test programs.
+export ASAN_OPTIONS=detect_leaks=0
 tool="$build/valdrun-model"
 python=/usr/bin/python3
-failures=0
-passes=0
-check() {  # check NAME STATUS DETAIL: STATUS 0 is a pass
-    if [ "$2" = 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1: $3"; failures=$((failures + 1)); fi
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$2/tests/support/script.sh"
 cd "$work"
 
 # A 3DS model with a texture, names that need escaping, and a text model with awkward floats.
@@ -133,5 +130,4 @@ done
 "$tool" render absent.3ds x.png 2>err; status=$?
 check "render of a missing model exits 1" $([ $status = 1 ] && [ ! -e x.png ]; echo $?) "status $status"
 
-echo "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

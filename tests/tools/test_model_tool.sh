@@ -130,4 +130,18 @@ done
 "$tool" render absent.3ds x.png 2>err; status=$?
 check "render of a missing model exits 1" $([ $status = 1 ] && [ ! -e x.png ]; echo $?) "status $status"
 
+# Every model the game ships, from the data folder as the game reads them: the dump is valid
+# JSON with faces, the rendering a PNG, and nothing is printed.
+data="$2/data"
+for model in ship.3ds ship2.3ds zat.3ds zat2.3ds logo.3ds lives_left.txt lives_right.txt projectil.txt; do
+    (cd "$data" && "$tool" dump "$model") >"$work/dump.json" 2>"$work/err"; status=$?
+    $python -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+sys.exit(0 if d["loaded"] and sum(len(o["faces"]) for o in d["objects"]) > 0 else 1)' "$work/dump.json"
+    faces=$?
+    check "dump of the shipped $model" $([ $status = 0 ] && [ $faces = 0 ] && [ ! -s "$work/err" ]; echo $?) "status $status: $(cat "$work/err")"
+    (cd "$data" && "$tool" render "$model" "$work/shot.png" --size 160x120) 2>"$work/err"; status=$?
+    check "render of the shipped $model" $([ $status = 0 ] && [ -s "$work/shot.png" ] && [ ! -s "$work/err" ]; echo $?) "status $status: $(cat "$work/err")"
+done
+
 finish

@@ -10,7 +10,6 @@
 
 #include "app/hsettings.h"
 
-constexpr double FIELD_OF_VIEW_DEGREES = 45.0;
 constexpr float  NEAR_PLANE            = 0.1f;  // widened from float on purpose: the game's depth range
 // The duel's backdrop stands exactly 100 units away. A far plane at that same distance puts
 // it on the clipping edge, where rounding decides whether it is drawn at all (Mesa drops

@@ -2,6 +2,7 @@
 #pragma once
 
 constexpr const char* WINDOW_CAPTION = "Valdrun";
+constexpr double      FIELD_OF_VIEW_DEGREES = 45.0;  // vertical, of every screen
 
 // Seeds rand, starts SDL and opens the video mode from `settings`; ends the process with
 // status 1 (SDL) or 2 (video mode) when that fails.

@@ -26,16 +26,10 @@ import -window root "$out/menu-$size.png"
 xdotool key o p p Return
 sleep 6
 import -window root "$out/duel-$size.png"
-# The result picture leaves black bands at the window's sides; the duel does not.
 for _ in $(seq 1 150); do
     sleep 1
     import -window root "$work/now.png"
-    if /usr/bin/python3 -c '
-import sys
-from PIL import Image
-image = Image.open(sys.argv[1]).convert("RGB")
-w, h = image.size
-sys.exit(0 if all(sum(image.getpixel((3, y))) < 30 for y in range(h // 4, 3 * h // 4, 8)) else 1)' "$work/now.png"; then
+    if [ "$("$here/tools/screenkind.py" "$work/now.png")" = result ]; then
         break
     fi
 done

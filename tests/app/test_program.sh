@@ -4,9 +4,6 @@ set -u
 build=$1
 game="$build/valdrun"
 export SDL_VIDEODRIVER=offscreen
-# The GL driver unloads itself at exit, which hides its own one-time allocations from the
-# leak checker; the game's leaks are checked in-process by the test programs.
-export ASAN_OPTIONS=detect_leaks=0
 source "$2/tests/support/script.sh"
 
 # No settings file: the message once, the game runs until its window is closed (SDL turns

@@ -9,24 +9,11 @@ if [ "${3:-}" != --inside ]; then
     exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$build" "$source" --inside
 fi
 unset SDL_VIDEODRIVER
-# The GL driver unloads itself at exit, which hides its own one-time allocations from the
-# leak checker; the game's leaks are checked in-process by the test programs.
-export ASAN_OPTIONS=detect_leaks=0
 source "$source/tests/support/script.sh"
 
-# Which screen is showing, told from a screenshot: the result picture leaves black bands at
-# the left and right edges; the menu and the duel cover the whole window.
+# Which screen is showing, told from a screenshot.
 screen_kind() {
-    import -window root png:- 2>/dev/null | /usr/bin/python3 -c '
-import sys, io
-from PIL import Image
-image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert("RGB")
-w, h = image.size
-edge = [image.getpixel((3, y)) for y in range(h // 4, 3 * h // 4, 8)]
-centre = [image.getpixel((w // 2 + dx, h // 2)) for dx in range(-40, 40, 8)]
-black_edge = all(sum(p) < 30 for p in edge)
-lit_centre = any(sum(p) > 60 for p in centre)
-print("result" if black_edge and lit_centre else "other")'
+    import -window root png:- 2>/dev/null | "$source/tools/screenkind.py"
 }
 
 cd "$source/data"

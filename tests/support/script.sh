@@ -1,5 +1,11 @@
 # Shared by the shell tests: sourced, it counts checks and gives each script a temporary
 # folder $work, removed when the script ends. Finish with `finish`.
+
+# The programs these scripts start unload the GL driver at exit, which hides the driver's own
+# one-time allocations from the leak checker of a sanitizer build; the game's own leaks are
+# checked in-process by the test programs.
+export ASAN_OPTIONS=detect_leaks=0
+
 failures=0
 passes=0
 check() {  # check NAME CONDITION-RESULT DETAIL

@@ -5,9 +5,6 @@ set -u
 build=$1
 tree=$2
 export SDL_VIDEODRIVER=offscreen
-# The GL driver unloads itself at exit, which hides its own one-time allocations from the
-# leak checker; the game's leaks are checked in-process by the test programs.
-export ASAN_OPTIONS=detect_leaks=0
 source "$(dirname "$0")/../support/script.sh"
 prefix=$work/prefix
 

@@ -3,9 +3,6 @@
 # writes a PNG that shows the model.
 set -u
 build=$1
-# The GL driver unloads itself at exit, which hides its own one-time allocations from the
-# leak checker; the model code's leaks are checked in-process by the test programs.
-export ASAN_OPTIONS=detect_leaks=0
 tool="$build/valdrun-model"
 python=/usr/bin/python3
 source "$2/tests/support/script.sh"

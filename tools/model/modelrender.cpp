@@ -10,7 +10,6 @@
 #include "app/hdisplay.h"
 #include "assets/hmodel.h"
 
-constexpr double FIELD_OF_VIEW_DEGREES = 45.0;  // the game's vertical field of view
 constexpr double FRAME_MARGIN = 1.05;           // the sphere's share of the view, inverted
 constexpr double DEPTH_MARGIN = 1.1;            // keeps the model well inside near and far
 constexpr double NEAREST_FRACTION = 1e-3;       // of the distance, for the near plane

@@ -1,0 +1,22 @@
+#!/usr/bin/python3
+"""Tells from a screenshot of the game's window whether the result picture is showing.
+
+    tools/screenkind.py SHOT.png      (or the PNG on standard input)
+
+Prints "result" or "other". The result picture leaves black bands at the left and right
+edges of a 4:3 window while its middle is lit; the menu and the duel cover the whole window.
+"""
+
+import io
+import sys
+
+from PIL import Image
+
+source = open(sys.argv[1], "rb") if len(sys.argv) > 1 else sys.stdin.buffer
+image = Image.open(io.BytesIO(source.read())).convert("RGB")
+w, h = image.size
+edge = [image.getpixel((3, y)) for y in range(h // 4, 3 * h // 4, 8)]
+centre = [image.getpixel((w // 2 + dx, h // 2)) for dx in range(-40, 40, 8)]
+black_edge = all(sum(p) < 30 for p in edge)
+lit_centre = any(sum(p) > 60 for p in centre)
+print("result" if black_edge and lit_centre else "other")

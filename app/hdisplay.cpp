@@ -1,12 +1,17 @@
 #include "app/hdisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "app/hsettings.h"
 
@@ -64,9 +69,74 @@ void setupGl(int width, int height)
     glMatrixMode(GL_MODELVIEW);
 }
 
+// Reading a property of a window that has just gone away is an X error, which Xlib's own
+// handler answers by ending the process; while the window manager is looked for, an error
+// only means "not there".
+static int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The items of a property that lists windows or atoms; empty when the window has none.
+static std::vector<unsigned long> propertyItems(Display* display, Window window, Atom property,
+                                                Atom itemType)
+{
+    std::vector<unsigned long> items;
+    Atom           type = None;
+    int            format = 0;
+    unsigned long  count = 0;
+    unsigned long  after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, itemType, &type, &format,
+                           &count, &after, &data) == Success
+        && type == itemType && format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+// Whether a window manager on this desktop makes windows full screen when asked, as SDL asks
+// it to. A window manager announces itself with a window of its own that names itself; a
+// name left behind by one that has gone names no such window.
+static bool windowManagerDoesFullScreen()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11)
+        return true;  // not X: the toggle itself says whether it worked
+    Display* display = info.info.x11.display;
+    Window   root = DefaultRootWindow(display);
+    Atom     check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    std::vector<unsigned long> manager = propertyItems(display, root, check, XA_WINDOW);
+    bool alive = manager.size() == 1
+        && propertyItems(display, manager[0], check, XA_WINDOW) == manager;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!alive)
+        return false;
+
+    Atom fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    std::vector<unsigned long> offered =
+        propertyItems(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM);
+    return std::find(offered.begin(), offered.end(), fullScreenState) != offered.end();
+}
+
 void toggleFullScreen()
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
-    if (!screen || SDL_WM_ToggleFullScreen(screen) != 1)
+    bool toggled = false;
+    // Without a window manager to answer, SDL would take the window for as large as the
+    // desktop while it stays as it was, and show a magnified corner of the picture in it.
+    if (screen && !(screen->flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen())
+        SDL_SetError("no window manager on this desktop makes windows full screen");
+    else
+        toggled = screen && SDL_WM_ToggleFullScreen(screen) == 1;
+    if (!toggled)
         std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
 }

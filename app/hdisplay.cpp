@@ -21,6 +21,17 @@ constexpr float  NEAR_PLANE            = 0.1f;  // widened from float on purpose
 // it); a little more depth keeps it always in view.
 constexpr double FAR_PLANE             = 101.0;
 
+// When the X server goes away under the game (the desktop session ends, the server dies), Xlib
+// ends the process with exit(), which runs SDL_Quit as registered below; SDL then waits for an
+// answer from the server that is gone, for ever and at full speed. Xlib's own word and status
+// are kept, and the process ends at once.
+static int displayLost(Display* display)
+{
+    std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n",
+                 DisplayString(display));
+    std::_Exit(1);
+}
+
 void initVideo()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -28,6 +39,7 @@ void initVideo()
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         std::exit(1);
     }
+    XSetIOErrorHandler(displayLost);
     std::atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_OPENGL;

@@ -12,7 +12,7 @@ play_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox wmctrl bc gdb
   clang libclang-rt-14-dev
   lib3ds-dev
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra

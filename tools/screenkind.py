@@ -12,11 +12,17 @@ import sys
 
 from PIL import Image
 
-source = open(sys.argv[1], "rb") if len(sys.argv) > 1 else sys.stdin.buffer
-image = Image.open(io.BytesIO(source.read())).convert("RGB")
-w, h = image.size
-edge = [image.getpixel((3, y)) for y in range(h // 4, 3 * h // 4, 8)]
-centre = [image.getpixel((w // 2 + dx, h // 2)) for dx in range(-40, 40, 8)]
-black_edge = all(sum(p) < 30 for p in edge)
-lit_centre = any(sum(p) > 60 for p in centre)
-print("result" if black_edge and lit_centre else "other")
+
+def screen_kind(image):
+    """"result" or "other" for an RGB picture of the window."""
+    w, h = image.size
+    edge = [image.getpixel((3, y)) for y in range(h // 4, 3 * h // 4, 8)]
+    centre = [image.getpixel((w // 2 + dx, h // 2)) for dx in range(-40, 40, 8)]
+    black_edge = all(sum(p) < 30 for p in edge)
+    lit_centre = any(sum(p) > 60 for p in centre)
+    return "result" if black_edge and lit_centre else "other"
+
+
+if __name__ == "__main__":
+    source = open(sys.argv[1], "rb") if len(sys.argv) > 1 else sys.stdin.buffer
+    print(screen_kind(Image.open(io.BytesIO(source.read())).convert("RGB")))

@@ -9,6 +9,7 @@
 #include "match/gengine.h"
 #include "match/gkeyboardarrows.h"
 #include "match/gkeyboardwasd.h"
+#include "match/gprojectile.h"
 #include "match/gship.h"
 #include "match/gview.h"
 #include "screens/mmenu.h"
@@ -107,6 +108,36 @@ TEST_F(Match, PauseFreezesEverythingAndDropsTheTime)
     EXPECT_EQ(m->rightShip()->position.x, x);
     app->update(1);
     EXPECT_LT(m->rightShip()->position.x, x);
+}
+
+// Two players on one keyboard: keys held on both sides at once reach both ships in the same
+// update, as SDL's key array holds them all.
+TEST_F(Match, KeysHeldOnBothSidesMoveAndFireBothShipsInTheSameUpdate)
+{
+    app->switchToMatch(CONTROL_WASD, CONTROL_ARROWS);
+    app->update(1);  // skipped after the switch
+    GEngine* m = match();
+    Uint8* held = SDL_GetKeyState(nullptr);
+    const SDLKey keys[] = {SDLK_DOWN, SDLK_RCTRL, SDLK_s, SDLK_LCTRL};
+    for (SDLKey key : keys)
+        held[key] = 1;
+    const float rightY = m->rightShip()->position.y;
+    const float leftY = m->leftShip()->position.y;
+    app->update(SHIP_PERIOD_MS + 1);  // one tick of each ship
+    for (SDLKey key : keys)
+        held[key] = 0;
+    EXPECT_LT(m->rightShip()->position.y, rightY);
+    EXPECT_LT(m->leftShip()->position.y, leftY);
+    int rightShots = 0;
+    int leftShots = 0;
+    for (int i = 0; i < m->liveCount; ++i) {
+        if (auto* shot = dynamic_cast<GProjectile*>(m->live[i])) {
+            rightShots += shot->owner == m->rightShip();
+            leftShots += shot->owner == m->leftShip();
+        }
+    }
+    EXPECT_EQ(rightShots, 1);
+    EXPECT_EQ(leftShots, 1);
 }
 
 TEST_F(Match, EscapeReturnsToTheMenuEvenWhilePaused)

@@ -20,8 +20,8 @@ cd "$source/data"
 err="$work/stderr"
 "$build/valdrun" 2>"$err" &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Valdrun$' | head -n 1)
-check "window titled Valdrun" $([ -n "$window" ]; echo $?) "no window"
+until_true 60 game_window $pid
+check "window titled Valdrun" $? "no window"
 [ -n "$window" ] || { finish; exit; }
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 1

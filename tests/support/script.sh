@@ -8,8 +8,9 @@ export ASAN_OPTIONS=detect_leaks=0
 
 failures=0
 passes=0
-check() {  # check NAME CONDITION-RESULT DETAIL
+check() {  # check NAME CONDITION-RESULT DETAIL; as false as the condition
     if [ "$2" = 0 ]; then passes=$((passes + 1)); else echo "FAIL: $1: $3"; failures=$((failures + 1)); fi
+    [ "$2" = 0 ]
 }
 finish() {
     echo "$passes passed, $failures failed"
@@ -17,3 +18,22 @@ finish() {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# until_true SECONDS COMMAND...: runs COMMAND again and again until it succeeds; false when
+# the seconds have run out. Tests wait for what they need this way, never for a fixed time.
+until_true() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+# game_window PID: sets $window to the game's window once it has one. `xdotool search --sync`
+# gives up with an X error when a window vanishes while it looks, and SDL makes and drops a
+# small window of its own while the game starts, so every look is a search of its own.
+game_window() {
+    window=$(xdotool search --pid "$1" --name '^Valdrun$' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# The game on a desktop as players have one: a real X window under a window manager, real key
+# presses, on a screen larger than the window.
+# - Without a window manager, F1 says it cannot go full screen and the picture stays whole.
+# - Twenty starts each show a window and close with status 0 when the window is closed.
+# - F1 in the menu, a running duel and a paused duel fills the screen with the picture, and a
+#   second F1 brings back the window with the picture whole.
+# - Keys held on both sides move and fire both ships.
+# - A window iconified for ten seconds in a duel comes back where it was: the time away is
+#   dropped, not made up.
+# - Closing the window on the result screen and in a duel ends the game with status 0.
+# Nothing here waits a fixed time for something to happen: every step waits for what it needs
+# (a window, a size, a picture, a line, the end of the process), with a generous deadline.
+set -u
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+if [ "${3:-}" != --inside ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$source" --inside
+fi
+unset SDL_VIDEODRIVER
+source "$source/tests/support/script.sh"
+shot="$source/tests/support/shot.py"
+deadline=60  # seconds for anything to happen, however busy the machine
+
+# The game in the data folder, its window in $window, its messages in $err.
+start_game() {
+    err=$work/stderr
+    (cd "$source/data" && exec "$build/valdrun") 2>"$err" &
+    pid=$!
+    window=
+    until_true $deadline game_window $pid
+}
+
+# ended_with STATUS: waits for the game to end and checks how; the status is left in $status.
+ended() { ! kill -0 $pid 2>/dev/null; }
+ended_with() {
+    until_true $deadline ended || kill -KILL $pid 2>/dev/null
+    wait $pid
+    status=$?
+    [ $status = "$1" ]
+}
+
+size_is() { [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]; }
+take() { [ -n "$window" ] && import -window "$window" "$work/$1.png" 2>/dev/null; }
+# take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
+# icon, is black until the game has drawn into it.
+take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }
+reading() { take now && "$shot" screen "$work/now.png"; }
+# looks_like NAME: the window now shows the picture of shot NAME (the menu's turning logo and
+# the scaling of a full screen make up much less than this share).
+looks_like() { take_lit now && [ "$(echo "$("$shot" differ "$work/now.png" "$work/$1.png") < 0.06" | bc)" = 1 ]; }
+says() { [ "$(reading)" = "$1" ]; }
+# settled: the window shows one of the game's screens, not the black of a window just mapped
+# or what the window manager draws while it brings a window back.
+settled() {
+    take_lit now || return 1
+    set -- $("$shot" screen "$work/now.png")
+    [ "$1" != duel ] || [ "$2" -gt 0 ] || [ "$3" -gt 0 ]
+}
+# to_menu: one step from a duel (Escape) or a result (any key, once its second is over)
+# towards the menu; true once the menu shows.
+to_menu() {
+    case "$(reading)" in
+    menu) return 0 ;;
+    result) xdotool key x ;;
+    duel*) xdotool key Escape ;;
+    esac
+    return 1
+}
+both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
+# The left ship down at the bottom edge, in its corner below the planet's rim, where the right
+# ship starts.
+left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
+iconic() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
+printed() { grep -q -F -x "$1" "$err"; }
+
+# f1_round WHERE: F1 twice, from and back to a 640 by 480 window.
+f1_round() {
+    until_true $deadline take_lit "$1-window"
+    xdotool key F1
+    until_true $deadline size_is 1024x768
+    check "$1: F1 makes the window full screen" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
+    until_true $deadline looks_like "$1-window"
+    check "$1: the picture fills the screen" $? "$("$shot" differ "$work/now.png" "$work/$1-window.png") of it differs"
+    cp "$work/now.png" "$work/$1-full.png"
+    xdotool key F1
+    until_true $deadline size_is 640x480
+    check "$1: a second F1 brings the window back" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
+    until_true $deadline looks_like "$1-window"
+    check "$1: the picture is whole again" $? "$("$shot" differ "$work/now.png" "$work/$1-window.png") of it differs"
+}
+
+# No window manager: F1 is refused with the toggle message, the picture stays as it was.
+start_game
+check "a window without a window manager" $? "none in $deadline s: $(cat "$err")" || { finish; exit; }
+until_true $deadline take_lit bare-window
+xdotool key F1
+until_true $deadline printed "Unable to toggle fullscreen: no window manager on this desktop makes windows full screen"
+check "F1 without a window manager says why it cannot" $? "stderr: $(cat "$err")"
+size_is 640x480 && until_true $deadline looks_like bare-window
+check "F1 without a window manager leaves the window whole" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
+xdotool key Escape
+ended_with 0
+check "Escape ends the game with status 0" $? "status $status"
+
+# managed: the window manager has taken the window on, so it can close it.
+managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
+
+# A window manager that honours full-screen requests, as a player's desktop has.
+openbox >"$work/openbox.log" 2>&1 &
+until_true $deadline sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+check "the window manager runs" $? "$(cat "$work/openbox.log")"
+
+# Twenty starts, each closed by the window manager as a player closes a window.
+shown=0
+closed=0
+for _ in $(seq 1 20); do
+    if start_game && until_true $deadline managed; then
+        shown=$((shown + 1))
+        wmctrl -i -c "$window"
+        ended_with 0 && [ ! -s "$err" ] && closed=$((closed + 1))
+    else
+        kill -KILL $pid 2>/dev/null
+        wait $pid
+    fi
+done
+check "twenty starts show their window" $([ $shown = 20 ]; echo $?) "$shown of 20"
+check "twenty closed windows end with status 0 and no message" $([ $closed = 20 ]; echo $?) "$closed of 20"
+
+# F1 in the menu, in a running duel and in a paused duel. The ships are on the keyboard and
+# no key is held, so the duel stands still while it runs.
+start_game
+check "a window under the window manager" $? "none in $deadline s" || { finish; exit; }
+until_true $deadline looks_like bare-window
+check "the menu shows" $? "$("$shot" differ "$work/now.png" "$work/bare-window.png") differs"
+f1_round menu
+xdotool key Return
+until_true $deadline says "duel 100 100"
+check "Enter starts the duel" $? "$(reading)"
+f1_round duel
+xdotool key p
+f1_round paused
+xdotool key p
+
+# down_to_the_edge: both ships down to the bottom edge, where each ship's shots meet the other.
+# Shots take over their ship's speed and only fly level once the ships rest against the edge.
+down_to_the_edge() {
+    xdotool keydown Down s
+    until_true $deadline left_ship_down
+    check "$1: keys held on both sides move both ships" $? "no blue ship at the bottom"
+    xdotool keyup Down s
+}
+down_to_the_edge "first duel"
+xdotool keydown Control_R Control_L
+until_true $deadline both_hit
+check "keys held on both sides fire both ships" $? "$(reading)"
+xdotool keyup Control_R Control_L
+
+# A window iconified for ten seconds in a duel in which both ships fire. The window takes the
+# keys with it when it goes (SDL lets go of them), so the ships cannot show made-up time by
+# themselves; gdb reads the time the game's first update receives once the window is back.
+# The duel is a new one at full health, paused with both triggers held; it goes on and the
+# window goes away in one command.
+until_true $deadline to_menu
+xdotool key Return
+until_true $deadline says "duel 100 100"
+check "a second duel" $? "$(reading)"
+down_to_the_edge "second duel"
+xdotool key p keydown Control_R Control_L
+xdotool key p windowminimize "$window"
+until_true $deadline iconic
+check "the window iconifies" $? "$(xprop -id "$window" WM_STATE)"
+sleep 10  # the time away itself
+gdb -p $pid -batch -ex 'break HApplication::update' -ex continue -ex 'print ms' -ex detach \
+    >"$work/gdb" 2>&1 &
+watcher=$!
+until_true $deadline grep -q '^Breakpoint 1 at' "$work/gdb"
+xdotool windowactivate "$window" 2>/dev/null
+until_true $deadline viewable
+check "the window comes back" $? "$(xwininfo -id "$window" | grep 'Map State')"
+until_true $deadline sh -c "! kill -0 $watcher 2>/dev/null" || kill $watcher
+first=$(sed -n 's/^\$1 = //p' "$work/gdb")
+check "the first update back gets a frame's time, not the ten seconds away" \
+    $([ -n "$first" ] && [ "$first" -lt 1000 ]; echo $?) "${first:-no reading}: $(tail -n 3 "$work/gdb")"
+until_true $deadline settled
+set -- $(reading)
+check "after ten seconds away the duel goes on where it was" \
+    $([ "$1" = duel ] && [ "$2" -gt 0 ] && [ "$3" -gt 0 ]; echo $?) "$*"
+until_true $deadline says result
+check "both ships fire on after the window came back" $? "$(reading)"
+xdotool keyup Control_R Control_L
+
+# Closing the window on the result screen.
+until_true $deadline says result
+wmctrl -i -c "$window"
+ended_with 0
+check "closing the window on the result screen ends with status 0" $? "status $status"
+check "nothing on standard error" $([ ! -s "$err" ]; echo $?) "$(cat "$err")"
+
+# Closing the window in a duel.
+start_game
+check "a last window" $? "none in $deadline s" || { finish; exit; }
+until_true $deadline managed
+xdotool key Return
+until_true $deadline says "duel 100 100"
+wmctrl -i -c "$window"
+ended_with 0
+check "closing the window in a duel ends with status 0" $? "status $status"
+
+finish

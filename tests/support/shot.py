@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Reads screenshots of the game's window for the desktop test. Every picture is first
+scaled to 640 by 480, the game's own 4:3 picture, so a window and a full screen compare.
+
+    shot.py differ A.png B.png   the share of pixels (0 to 1) that differ plainly between A and B
+    shot.py screen A.png         "menu", "result", or "duel LEFT RIGHT" with the ships' hit
+                                 points read off the life bars
+    shot.py blue-at A.png X0 Y0 X1 Y1   succeeds when the box holds a part of the blue ship
+"""
+
+import os
+import sys
+
+from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from screenkind import screen_kind  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+
+# The life bars stand at the top of the duel, each with its thick end towards the middle: at
+# full health 3 units out from the centre, then 100/501 of a unit further for every point
+# lost. At their depth of 40 units under a 45-degree view, one unit is 14.486 pixels across a
+# 640-pixel picture.
+PIXELS_PER_UNIT = 320 / (40 * 0.41421356 * 4 / 3)
+FULL_HEALTH_X = 3.0 * PIXELS_PER_UNIT
+PIXELS_PER_POINT = 100 / 501 * PIXELS_PER_UNIT
+BAR_TOP = 9  # the row of the bars' straight top edge
+
+
+def load(path):
+    return Image.open(path).convert("RGB").resize((WIDTH, HEIGHT), Image.BILINEAR)
+
+
+def differ(a, b):
+    """The share of pixels whose channels differ by more than 48 in sum."""
+    diff = ImageChops.difference(a, b).convert("RGB")
+    plain = sum(1 for (r, g, b) in diff.getdata() if r + g + b > 48)
+    return plain / (WIDTH * HEIGHT)
+
+
+def is_blue(pixel):
+    r, g, b = pixel
+    return b > 180 and r < 100
+
+
+def is_orange(pixel):
+    r, g, b = pixel
+    return r > 200 and g < 140 and b < 100
+
+
+def bar_end(image, outside, inward, is_bar):
+    """How far in from the edge at `outside` a bar's straight top edge runs, or None. Walking
+    along that edge keeps a ship that flies near the bars out of the reading."""
+    x = outside
+    while 0 <= x < WIDTH and not is_bar(image.getpixel((x, BAR_TOP))):
+        x += inward
+        if abs(x - outside) > WIDTH // 2:
+            return None
+    while 0 <= x + inward < WIDTH and is_bar(image.getpixel((x + inward, BAR_TOP))):
+        x += inward
+    return x
+
+
+def bar_hit_points(image):
+    """The hit points of the left and the right ship; a bar slid out of view reads as 0."""
+    centre = WIDTH / 2
+    left_end = bar_end(image, 0, 1, is_blue)
+    right_end = bar_end(image, WIDTH - 1, -1, is_orange)
+    left = 0 if left_end is None else 100 - (centre - FULL_HEALTH_X - (left_end + 1)) / PIXELS_PER_POINT
+    right = 0 if right_end is None else 100 - (right_end - centre - FULL_HEALTH_X) / PIXELS_PER_POINT
+    return left, right
+
+
+def is_title_yellow(pixel):
+    r, g, b = pixel
+    return r > 200 and g > 150 and b < 90
+
+
+def shows_title(image):
+    """Whether the menu's title stands at the top: the duel has nothing yellow up there."""
+    yellow = sum(1 for y in range(30, 80, 2) for x in range(120, 520, 2)
+                 if is_title_yellow(image.getpixel((x, y))))
+    return yellow > 200
+
+
+def blue_at(image, box):
+    """Whether the box holds a part of the blue ship (more than a star's worth of blue)."""
+    x0, y0, x1, y1 = box
+    blue = sum(1 for y in range(y0, y1) for x in range(x0, x1) if is_blue(image.getpixel((x, y))))
+    return blue > 20
+
+
+def main():
+    if sys.argv[1] == "differ":
+        print("%.4f" % differ(load(sys.argv[2]), load(sys.argv[3])))
+    elif sys.argv[1] == "screen":
+        image = load(sys.argv[2])
+        if screen_kind(image) == "result":
+            print("result")
+        elif shows_title(image):
+            print("menu")
+        else:
+            print("duel %d %d" % tuple(round(points) for points in bar_hit_points(image)))
+    elif sys.argv[1] == "blue-at":
+        sys.exit(0 if blue_at(load(sys.argv[2]), [int(v) for v in sys.argv[3:7]]) else 1)
+
+
+main()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Starts the game again and again in a real window under Xvfb, on a busy machine, and counts
+# the starts that show no picture: the measure behind the README's start-up figures.
+#   tools/startstress.sh BUILD_DIR [STARTS] [BUSY]
+# STARTS defaults to 200; BUSY (default 2) is the number of processes that keep the
+# processors busy meanwhile, a second copy of the game among them when BUSY is 2 or more.
+#
+# Every start is judged twice:
+# - as a single `xdotool search --sync` that waits 15 s for a window named Valdrun, which is
+#   how such starts are usually watched;
+# - by looking again and again, for up to two minutes, for the window and then for its first
+#   picture (anything but black), taking the game's stacks with gdb if 15 s pass first.
+# A start counts as hung only if it has shown no picture after two minutes.
+set -u
+build=$(cd "$1" && pwd)
+starts=${2:-200}
+busy=${3:-2}
+here=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${4:-}" != --inside ]; then
+    exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$build" "$starts" "$busy" --inside
+fi
+unset SDL_VIDEODRIVER
+work=$(mktemp -d)
+helpers=()
+# Each helper runs in a process group of its own, ended whole with everything it started.
+stop_helpers() { for group in "${helpers[@]}"; do kill -- -"$group" 2>/dev/null; done; }
+trap 'stop_helpers; rm -rf "$work"' EXIT
+
+# The load: a second copy of the game on a display of its own, and plain spinning processes.
+if [ "$busy" -ge 1 ]; then
+    setsid xvfb-run -a -s "-screen 0 640x480x24" bash -c \
+        "cd '$here/data' && while true; do '$build/valdrun' 2>/dev/null; done" &
+    helpers+=($!)
+    for _ in $(seq 2 "$busy"); do
+        setsid bash -c 'while true; do :; done' &
+        helpers+=($!)
+    done
+fi
+
+seconds_since() { echo "$(date +%s.%N) - $1" | bc; }
+lit() {
+    import -window "$1" "$work/shot.png" 2>/dev/null \
+        && [ "$(echo "$(convert "$work/shot.png" -format '%[fx:mean]' info:) > 0.02" | bc)" = 1 ]
+}
+
+missed_by_sync=0
+late=0
+hung=0
+slowest=0
+cd "$here/data"
+for start in $(seq 1 "$starts"); do
+    began=$(date +%s.%N)
+    "$build/valdrun" 2>"$work/err" &
+    pid=$!
+    timeout 15 xdotool search --sync --name '^Valdrun$' >"$work/sync" 2>"$work/sync-err" &
+    sync_search=$!
+
+    window=
+    shown=
+    stacks=
+    while [ -z "$shown" ]; do
+        waited=$(seconds_since "$began")
+        if [ "$(echo "$waited > 120" | bc)" = 1 ]; then break; fi
+        if [ -z "$stacks" ] && [ "$(echo "$waited > 15" | bc)" = 1 ]; then
+            stacks=$work/stacks-$start.txt
+            gdb -p $pid -batch -ex 'thread apply all bt 20' >"$stacks" 2>&1
+        fi
+        if [ -z "$window" ]; then
+            window=$(xdotool search --pid $pid --name '^Valdrun$' 2>/dev/null | head -n 1)
+        elif lit "$window"; then
+            shown=$waited
+        fi
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+
+    wait $sync_search
+    if [ ! -s "$work/sync" ]; then
+        missed_by_sync=$((missed_by_sync + 1))
+        echo "start $start: the single search saw no window: $(head -c 200 "$work/sync-err" | tr '\n' ' ')"
+    fi
+    if [ -z "$shown" ]; then
+        hung=$((hung + 1))
+        echo "start $start: no picture after $(seconds_since "$began") s; stacks in $here/startstress-$start.txt"
+        cp "$stacks" "$here/startstress-$start.txt" 2>/dev/null
+        cat "$work/err"
+    else
+        [ -n "$stacks" ] && late=$((late + 1)) && echo "start $start: first picture after $shown s"
+        if [ "$(echo "$shown > $slowest" | bc)" = 1 ]; then slowest=$shown; fi
+    fi
+    kill -TERM $pid 2>/dev/null
+    for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -KILL $pid 2>/dev/null
+    wait $pid 2>/dev/null
+done
+echo "starts: $starts with $busy busy; single search saw no window: $missed_by_sync;" \
+     "first picture after 15 s: $late; no picture after two minutes: $hung; slowest: $slowest s"

@@ -20,66 +20,7 @@ constexpr float  NEAR_PLANE            = 0.1f;  // widened from float on purpose
 // it on the clipping edge, where rounding decides whether it is drawn at all (Mesa drops
 // it); a little more depth keeps it always in view.
 constexpr double FAR_PLANE             = 101.0;
-
-// When the X server goes away under the game (the desktop session ends, the server dies), Xlib
-// ends the process with exit(), which runs SDL_Quit as registered below; SDL then waits for an
-// answer from the server that is gone, for ever and at full speed. Xlib's own word and status
-// are kept, and the process ends at once.
-static int displayLost(Display* display)
-{
-    std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n",
-                 DisplayString(display));
-    std::_Exit(1);
-}
-
-void initVideo()
-{
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    XSetIOErrorHandler(displayLost);
-    std::atexit(SDL_Quit);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_OPENGL;
-    if (settings.fullScreen != 0)
-        flags |= SDL_FULLSCREEN;
-    if (!SDL_SetVideoMode(settings.width, settings.height, settings.bitsPerPixel, flags)) {
-        std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
-        SDL_Quit();
-        std::exit(2);
-    }
-    SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
-    SDL_ShowCursor(0);
-}
-
-void openDisplay()
-{
-    initVideo();
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    setupGl(screen->w, screen->h);
-}
-
-void setupGl(int width, int height)
-{
-    glViewport(0, 0, width, height);
-    glEnable(GL_TEXTURE_2D);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    // Lighting itself is switched per model when it is drawn.
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(FIELD_OF_VIEW_DEGREES, static_cast<double>(width) / static_cast<double>(height),
-                   NEAR_PLANE, FAR_PLANE);
-    // Each screen loads its own modelview identity when it draws.
-    glMatrixMode(GL_MODELVIEW);
-}
+constexpr const char* NO_FULL_SCREEN   = "no window manager on this desktop makes windows full screen";
 
 // Reading a property of a window that has just gone away is an X error, which Xlib's own
 // handler answers by ending the process; while the window manager is looked for, an error
@@ -139,6 +80,74 @@ static bool windowManagerDoesFullScreen()
     return std::find(offered.begin(), offered.end(), fullScreenState) != offered.end();
 }
 
+// When the X server goes away under the game (the desktop session ends, the server dies), Xlib
+// ends the process with exit(), which runs SDL_Quit as registered below; SDL then waits for an
+// answer from the server that is gone, for ever and at full speed. Xlib's own word and status
+// are kept, and the process ends at once.
+static int displayLost(Display* display)
+{
+    std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n",
+                 DisplayString(display));
+    std::_Exit(1);
+}
+
+void initVideo()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    XSetIOErrorHandler(displayLost);
+    std::atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_OPENGL;
+    if (settings.fullScreen != 0)
+        flags |= SDL_FULLSCREEN;
+    SDL_Surface* screen = SDL_SetVideoMode(settings.width, settings.height, settings.bitsPerPixel, flags);
+    // Full screen asked for where no window manager can give it (see toggleFullScreen): a
+    // window, as F1 would leave it.
+    if (screen && (flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen()) {
+        SDL_SetError(NO_FULL_SCREEN);
+        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
+        screen = SDL_SetVideoMode(settings.width, settings.height, settings.bitsPerPixel, SDL_OPENGL);
+    }
+    if (!screen) {
+        std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
+        SDL_Quit();
+        std::exit(2);
+    }
+    SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
+    SDL_ShowCursor(0);
+}
+
+void openDisplay()
+{
+    initVideo();
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    setupGl(screen->w, screen->h);
+}
+
+void setupGl(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    // Lighting itself is switched per model when it is drawn.
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FIELD_OF_VIEW_DEGREES, static_cast<double>(width) / static_cast<double>(height),
+                   NEAR_PLANE, FAR_PLANE);
+    // Each screen loads its own modelview identity when it draws.
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void toggleFullScreen()
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
@@ -146,7 +155,7 @@ void toggleFullScreen()
     // Without a window manager to answer, SDL would take the window for as large as the
     // desktop while it stays as it was, and show a magnified corner of the picture in it.
     if (screen && !(screen->flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen())
-        SDL_SetError("no window manager on this desktop makes windows full screen");
+        SDL_SetError(NO_FULL_SCREEN);
     else
         toggled = screen && SDL_WM_ToggleFullScreen(screen) == 1;
     if (!toggled)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game on a desktop as players have one: a real X window under a window manager, real key
 # presses, on a screen larger than the window.
-# - Without a window manager, F1 says it cannot go full screen and the picture stays whole.
+# - Without a window manager, F1 says it cannot go full screen and the picture stays whole;
+#   full-screen settings give a whole window and say the same.
+# - Full-screen settings under a window manager fill the screen; F1 gives the window.
 # - Twenty starts each show a window and close with status 0 when the window is closed.
 # - F1 in the menu, a running duel and a paused duel fills the screen with the picture, and a
 #   second F1 brings back the window with the picture whole.
@@ -22,10 +24,16 @@ source "$source/tests/support/script.sh"
 shot="$source/tests/support/shot.py"
 deadline=60  # seconds for anything to happen, however busy the machine
 
-# The game in the data folder, its window in $window, its messages in $err.
+# A data folder whose settings ask for full screen.
+mkdir "$work/full"
+cp "$source"/data/* "$work/full/"
+printf '640 480 0 1 2\n' >"$work/full/kormo.txt"
+
+# start_game [FOLDER]: the game in the data folder (or FOLDER), its window in $window, its
+# messages in $err.
 start_game() {
     err=$work/stderr
-    (cd "$source/data" && exec "$build/valdrun") 2>"$err" &
+    (cd "${1:-$source/data}" && exec "$build/valdrun") 2>"$err" &
     pid=$!
     window=
     until_true $deadline game_window $pid
@@ -104,6 +112,17 @@ xdotool key Escape
 ended_with 0
 check "Escape ends the game with status 0" $? "status $status"
 
+# Full screen asked for by the settings, with no window manager to give it: a whole window.
+start_game "$work/full"
+check "a window for full-screen settings" $? "none in $deadline s: $(cat "$err")" || { finish; exit; }
+until_true $deadline looks_like bare-window
+check "full-screen settings without a window manager give a whole window" $? \
+    "$(xwininfo -id "$window" | grep -E 'Width|Height'), $("$shot" differ "$work/now.png" "$work/bare-window.png") differs"
+[ "$(grep -c -x -F "Unable to toggle fullscreen: no window manager on this desktop makes windows full screen" "$err")" = 1 ]
+check "and say so once" $? "stderr: $(cat "$err")"
+xdotool key Escape
+ended_with 0
+
 # managed: the window manager has taken the window on, so it can close it.
 managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
 
@@ -127,6 +146,22 @@ for _ in $(seq 1 20); do
 done
 check "twenty starts show their window" $([ $shown = 20 ]; echo $?) "$shown of 20"
 check "twenty closed windows end with status 0 and no message" $([ $closed = 20 ]; echo $?) "$closed of 20"
+
+# Full screen from the settings under the window manager: the screen, then F1 to a window.
+start_game "$work/full"
+check "a full-screen start" $? "none in $deadline s" || { finish; exit; }
+until_true $deadline size_is 1024x768
+check "full-screen settings fill the screen" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
+until_true $deadline looks_like bare-window
+check "with the whole picture" $? "$("$shot" differ "$work/now.png" "$work/bare-window.png") differs"
+xdotool key F1
+until_true $deadline size_is 640x480
+check "F1 from a full-screen start gives a window" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
+until_true $deadline looks_like bare-window
+check "with the whole picture" $? "$("$shot" differ "$work/now.png" "$work/bare-window.png") differs"
+xdotool key Escape
+ended_with 0
+check "and Escape ends it with status 0 and no message" $([ $status = 0 ] && [ ! -s "$err" ]; echo $?) "status $status: $(cat "$err")"
 
 # F1 in the menu, in a running duel and in a paused duel. The ships are on the keyboard and
 # no key is held, so the duel stands still while it runs.

@@ -18,7 +18,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator statistics (its header does not come with GCC).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/happlication.h"

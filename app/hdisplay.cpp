@@ -91,32 +91,43 @@ static int displayLost(Display* display)
     std::_Exit(1);
 }
 
-void initVideo()
+int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
-        std::exit(1);
+        return 1;
     }
     XSetIOErrorHandler(displayLost);
     std::atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (depthBits > 0)
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
     Uint32 flags = SDL_OPENGL;
-    if (settings.fullScreen != 0)
+    if (fullScreen)
         flags |= SDL_FULLSCREEN;
-    SDL_Surface* screen = SDL_SetVideoMode(settings.width, settings.height, settings.bitsPerPixel, flags);
+    SDL_Surface* screen = SDL_SetVideoMode(width, height, bitsPerPixel, flags);
     // Full screen asked for where no window manager can give it (see toggleFullScreen): a
     // window, as F1 would leave it.
-    if (screen && (flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen()) {
+    if (screen && fullScreen && !windowManagerDoesFullScreen()) {
         SDL_SetError(NO_FULL_SCREEN);
         std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
-        screen = SDL_SetVideoMode(settings.width, settings.height, settings.bitsPerPixel, SDL_OPENGL);
+        screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
     }
     if (!screen) {
         std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
         SDL_Quit();
-        std::exit(2);
+        return 2;
     }
+    return 0;
+}
+
+void initVideo()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    int failure = openGlScreen(settings.width, settings.height, settings.bitsPerPixel,
+                               settings.fullScreen != 0);
+    if (failure != 0)
+        std::exit(failure);
     SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
     SDL_ShowCursor(0);
 }

@@ -1,5 +1,5 @@
-# Sources of the application shell, added to the game's core library.
-target_sources(valdrun_core PRIVATE
+# Sources of the application shell, part of the game's own library (valdrun_game).
+target_sources(valdrun_game PRIVATE
   app/happlication.cpp
   app/hdisplay.cpp
   app/hmainloop.cpp

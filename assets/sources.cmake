@@ -1,5 +1,5 @@
-# Sources of the assets folder, added to the game's core library.
-target_sources(valdrun_core PRIVATE
+# Sources of the assets folder: the bottom layer (valdrun_assets).
+target_sources(valdrun_assets PRIVATE
   assets/h3dsreader.cpp
   assets/hmodel.cpp
   assets/htexturestore.cpp

@@ -2,8 +2,11 @@
 // backdrop and 27 projectiles, a few of them close enough to be asked.
 #include <benchmark/benchmark.h>
 
-#include "match/gengine.h"
+#include "match/gprojectile.h"
+#include "match/gship.h"
 #include "sim/gbody.h"
+#include "sim/gregistry.h"
+#include "sim/gscheduler.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ constexpr float PLANE_Z       = -50.0f;
 // A ship consents to every bounce; a shot refuses, as the game's bodies do.
 class Answering : public GBody {
 public:
-    Answering(GEngine* world, bool consents) : GBody(world, nullptr), consents(consents) {}
+    Answering(GRegistry* world, bool consents) : GBody(world, nullptr), consents(consents) {}
     bool collide(GBody* other) override
     {
         (void)other;
@@ -23,7 +26,7 @@ public:
     bool consents;
 };
 
-GBody* addBody(GEngine& world, bool consents, unsigned flags, HVector3 position, HVector3 half)
+GBody* addBody(GRegistry& world, bool consents, unsigned flags, HVector3 position, HVector3 half)
 {
     auto* body = new Answering(&world, consents);
     body->collisionFlags = flags;
@@ -36,22 +39,23 @@ GBody* addBody(GEngine& world, bool consents, unsigned flags, HVector3 position,
 
 void BM_CollisionPassFullRegistry(benchmark::State& state)
 {
-    GEngine world(nullptr);
-    const HVector3 shipHalf{2.3f, 1.1f, 10.0f};
-    const HVector3 shotHalf{1.0f, 1.0f, 5.0f};
-    GBody* mover = addBody(world, true, FLAG_COLLIDE, {0, 0, PLANE_Z}, shipHalf);
-    addBody(world, true, FLAG_COLLIDE, {3.0f, 0.5f, PLANE_Z}, shipHalf);
+    GScheduler wheel;
+    GRegistry  world(&wheel);
+    GBody* mover = addBody(world, true, FLAG_COLLIDE, {0, 0, PLANE_Z}, SHIP_HALF_EXTENTS);
+    addBody(world, true, FLAG_COLLIDE, {3.0f, 0.5f, PLANE_Z}, SHIP_HALF_EXTENTS);
     world.addObject(new GObject(&world));  // the backdrop: no collision flag
     for (int i = 0; i < SHOTS; ++i) {
         const float x = (i - SHOTS / 2) * SHOT_SPACING;
         addBody(world, false, FLAG_COLLIDE | FLAG_PROJECTILE, {x, float(i % 3), PLANE_Z},
-                shotHalf);
+                PROJECTILE_HALF_EXTENTS);
     }
     for (auto _ : state) {
         world.collisionPass(mover);
         benchmark::DoNotOptimize(mover->velocity);
     }
     state.counters["live"] = world.liveCount;
+    while (world.liveCount > 0)
+        world.live[0]->destroy();
 }
 BENCHMARK(BM_CollisionPassFullRegistry);
 

@@ -10,7 +10,7 @@ constexpr float BACKDROP_HALF_WIDTH  = 55.0f;
 constexpr float BACKDROP_HALF_HEIGHT = 43.0f;
 constexpr float BACKDROP_Z           = -100.0f;
 
-GBackground::GBackground(GEngine* world) : GObject(world)
+GBackground::GBackground(GRegistry* world) : GObject(world)
 {
     delay = BACKGROUND_PERIOD_MS;
     setPeriod(BACKGROUND_PERIOD_MS, 0, false);

@@ -7,7 +7,7 @@ constexpr int BACKGROUND_PERIOD_MS = 1000;  // the wheel adds one: a tick every 
 
 class GBackground : public GObject {
 public:
-    explicit GBackground(GEngine* world);
+    explicit GBackground(GRegistry* world);
     ~GBackground() override;
     void draw() override;
 

@@ -21,7 +21,7 @@ static const char* const MODEL_FILES[MODEL_SLOTS] = {
 static const HVector3 RIGHT_SHIP_START = {20.0f, -18.0f, -50.0f};
 static const HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
 
-GController* makeController(ControlType control, GEngine* world, GBody* body)
+GController* makeController(ControlType control, GRegistry* world, GBody* body)
 {
     switch (control) {
     case CONTROL_ARROWS:   return new GKeyboardArrows(world, body);
@@ -31,14 +31,10 @@ GController* makeController(ControlType control, GEngine* world, GBody* body)
     }
 }
 
-GEngine::GEngine(HApplication* app) : app(app)
+// The scheduler is a later member than the registry it is handed to; the registry only keeps
+// its address until the first object is added.
+GEngine::GEngine(HApplication* app) : GRegistry(&scheduler), app(app)
 {
-    for (int i = 0; i < MAX_OBJECTS; ++i) {
-        live[i] = nullptr;
-        deadList[i] = nullptr;
-    }
-    liveCount = 0;
-    deadCount = 0;
     for (HModel*& model : models)
         model = new HModel;
     // A model that fails to load stays empty and draws nothing; the duel goes on.
@@ -136,74 +132,4 @@ void GEngine::postUpdate()
 void GEngine::draw()
 {
     view.draw();
-}
-
-bool GEngine::addObject(GObject* object)
-{
-    if (liveCount >= MAX_OBJECTS || !object)
-        return false;
-    live[liveCount] = object;
-    liveCount += 1;
-    // An object the scheduler refuses stays live and drawn but is never ticked.
-    scheduler.insert(object);
-    object->scheduled = true;
-    return true;
-}
-
-void GEngine::removeObject(GObject* object)
-{
-    scheduler.remove(object);
-    for (int i = 0; i < liveCount; ++i) {
-        if (live[i] == object) {
-            live[i] = live[liveCount - 1];
-            live[liveCount - 1] = nullptr;
-            liveCount -= 1;
-            return;
-        }
-    }
-}
-
-void GEngine::queueDead(GObject* object)
-{
-    // An update kills at most the MAX_OBJECTS live objects, each once. Past a full queue an
-    // object is not queued: a live one then stays until the match screen's teardown.
-    if (deadCount >= MAX_OBJECTS)
-        return;
-    deadList[deadCount] = object;
-    deadCount += 1;
-}
-
-void GEngine::purgeDead()
-{
-    // deadCount is read anew on every step: a destroy may queue more.
-    for (int i = 0; i < deadCount; ++i) {
-        if (deadList[i]) {
-            deadList[i]->destroy();
-            deadList[i] = nullptr;
-        }
-    }
-    deadCount = 0;
-}
-
-void GEngine::collisionPass(GBody* mover)
-{
-    // liveCount is read anew on every step, and a bounce does not end the pass: later
-    // candidates are tested against the restored position.
-    for (int i = 0; i < liveCount; ++i) {
-        GObject* candidate = live[i];
-        if (!(candidate->collisionFlags & FLAG_COLLIDE) || candidate == mover)
-            continue;
-        // Only bodies carry FLAG_COLLIDE.
-        GBody* other = static_cast<GBody*>(candidate);
-        if (!boxesOverlap(*mover, *other))
-            continue;
-        // The mover is asked first; a refusal spares the other the question.
-        if (!mover->collide(other) || !other->collide(mover))
-            continue;
-
-        mover->position = mover->previousPosition;
-        const HVector3 moverVelocity = mover->velocity;
-        mover->velocity = exchangedVelocity(other->velocity, other->mass, mover->mass);
-        other->velocity = exchangedVelocity(moverVelocity, mover->mass, other->mass);
-    }
 }

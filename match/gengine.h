@@ -1,22 +1,20 @@
 // The duel screen and the world of one match: the registry of the match's objects with its
-// collision pass, the models, the camera and the scheduler that ticks everything. It builds
-// the duel, advances it, keeps the ships facing each other, pauses on P and hands the
-// outcome to the result screen.
+// collision pass (its first base), the models, the camera and the scheduler that ticks
+// everything. It builds the duel, advances it, keeps the ships facing each other, pauses on P
+// and hands the outcome to the result screen.
 #pragma once
 
 #include "app/mscreen.h"
 #include "match/controltype.h"
 #include "match/gview.h"
+#include "sim/gregistry.h"
 #include "sim/gscheduler.h"
 
 class GBody;
 class GController;
-class GObject;
 class GShip;
 class HApplication;
 class HModel;
-
-constexpr int MAX_OBJECTS = 30;  // live objects of a match, and kills queued in one update
 
 // The model table. Slots 2, 8 and 9 stay empty.
 constexpr int MODEL_SLOTS          = 10;
@@ -28,14 +26,14 @@ constexpr int MODEL_LEFT_LIFE_BAR  = 5;
 constexpr int MODEL_RIGHT_SHOT     = 6;
 constexpr int MODEL_LEFT_SHOT      = 7;
 
-// Registry entries that never move during a match.
+// Registry entries that never move during a match; entry 2 is the backdrop.
 constexpr int RIGHT_SHIP_ENTRY = 0;
 constexpr int LEFT_SHIP_ENTRY  = 1;
 
 // The controller for a menu choice, or null (no controller) for a value outside the three.
-GController* makeController(ControlType control, GEngine* world, GBody* body);
+GController* makeController(ControlType control, GRegistry* world, GBody* body);
 
-class GEngine : public MScreen {
+class GEngine : public GRegistry, public MScreen {
 public:
     explicit GEngine(HApplication* app);
     // Destroys every live object, the models, then unlinks what is left in the scheduler.
@@ -50,28 +48,8 @@ public:
     // Turns the ships to face each other and ends the match once a ship has no hit points.
     void postUpdate() override;
 
-    // Makes the object live and schedules it; false, with nothing changed, for a null object
-    // or once MAX_OBJECTS are live.
-    bool addObject(GObject* object);
-    // Unschedules the object and takes it out of `live`, moving the last entry into its slot.
-    void removeObject(GObject* object);
-    // Queues a killed object for the purge at the end of the update.
-    void queueDead(GObject* object);
-    // Destroys every queued object, those queued during the purge too, and empties the queue.
-    void purgeDead();
-    // Bounces mover off every live candidate that overlaps it, when both consent.
-    void collisionPass(GBody* mover);
-
     GShip* rightShip() const;
     GShip* leftShip() const;
-
-    // The registry: owns its objects, each deleted by its own destroy().
-    GObject* live[MAX_OBJECTS];      // entries 0..liveCount-1 live, the rest null; 0 is the
-                                     // right ship, 1 the left ship, 2 the backdrop
-    int      liveCount;
-    GObject* deadList[MAX_OBJECTS];  // killed since the last purge, in the order of their kill;
-                                     // each still in `live`
-    int      deadCount;
 
     HModel*       models[MODEL_SLOTS];  // owned, every slot from construction on
     GView         view;                 // the camera

@@ -4,15 +4,15 @@
 
 #include "match/gship.h"
 
-GProjectile::GProjectile(GEngine* world, HModel* model, GShip* owner)
+GProjectile::GProjectile(GRegistry* world, HModel* model, GShip* owner)
     : GBody(world, model), owner(owner)
 {
     collisionFlags = FLAG_COLLIDE | FLAG_PROJECTILE;
     delay = PROJECTILE_PERIOD_MS;
     setPeriod(PROJECTILE_PERIOD_MS, 0, false);
-    inertia = 0.1f;
-    speed = 1.0f;
-    halfExtents = {1.0f, 1.0f, 5.0f};
+    inertia = PROJECTILE_INERTIA;
+    speed = PROJECTILE_SPEED;
+    halfExtents = PROJECTILE_HALF_EXTENTS;
 }
 
 void GProjectile::tick()

@@ -1,17 +1,17 @@
 #include "match/gship.h"
 
-#include "match/gengine.h"
+#include "sim/gregistry.h"
 #include "match/gprojectile.h"
 
-GShip::GShip(GEngine* world, HModel* model, HModel* projectileModel)
+GShip::GShip(GRegistry* world, HModel* model, HModel* projectileModel)
     : GBody(world, model), projectileModel(projectileModel)
 {
     collisionFlags = FLAG_COLLIDE;
     delay = SHIP_PERIOD_MS;
     setPeriod(SHIP_PERIOD_MS, 0, false);
-    inertia = 0.1f;
-    speed = 1.0f;
-    halfExtents = {2.3f, 1.1f, 10.0f};
+    inertia = SHIP_INERTIA;
+    speed = SHIP_SPEED;
+    halfExtents = SHIP_HALF_EXTENTS;
 }
 
 void GShip::tick()

@@ -14,10 +14,13 @@ constexpr int   FIRE_COOLDOWN_TICKS   = 10;    // a held trigger fires on every 
 constexpr float YAW_STEP_DEGREES      = 10.0f; // the model turns this much per tick
 constexpr float FACING_LEFT           = 0.0f;  // fires towards -x
 constexpr float FACING_RIGHT          = 180.0f;
+constexpr float    SHIP_INERTIA       = 0.1f;  // a ship reaches its speed over some ten ticks
+constexpr float    SHIP_SPEED         = 1.0f;  // world units per tick
+constexpr HVector3 SHIP_HALF_EXTENTS  = {2.3f, 1.1f, 10.0f};  // its collision box
 
 class GShip : public GBody {
 public:
-    GShip(GEngine* world, HModel* model, HModel* projectileModel);
+    GShip(GRegistry* world, HModel* model, HModel* projectileModel);
     void tick() override;
     void draw() override;
     bool collide(GBody* other) override;  // always consents: ships bounce off each other

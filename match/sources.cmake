@@ -1,5 +1,5 @@
-# Sources of the match folder, added to the game's core library.
-target_sources(valdrun_core PRIVATE
+# Sources of the match folder, part of the game's own library (valdrun_game).
+target_sources(valdrun_game PRIVATE
   match/gbackground.cpp
   match/gcomputerpilot.cpp
   match/gengine.cpp

@@ -1,5 +1,5 @@
-# Sources of the screens folder, added to the game's core library.
-target_sources(valdrun_core PRIVATE
+# Sources of the screens folder, part of the game's own library (valdrun_game).
+target_sources(valdrun_game PRIVATE
   screens/mmenu.cpp
   screens/mvictory.cpp
 )

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "assets/hmodel.h"
-#include "match/gengine.h"
 #include "sim/gcontroller.h"
+#include "sim/gregistry.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool axisOverlaps(float moverCentre, float otherCentre, float moverHalf, float o
 
 }  // namespace
 
-GBody::GBody(GEngine* world, HModel* model) : GObject(world), model(model)
+GBody::GBody(GRegistry* world, HModel* model) : GObject(world), model(model)
 {
 }
 

@@ -10,7 +10,7 @@ class HModel;
 
 class GBody : public GObject {
 public:
-    GBody(GEngine* world, HModel* model);
+    GBody(GRegistry* world, HModel* model);
     // Deletes the controller; the model belongs to the match screen and is left alone.
     ~GBody() override;
 

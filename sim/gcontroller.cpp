@@ -1,6 +1,6 @@
 #include "sim/gcontroller.h"
 
-GController::GController(GEngine* world, GBody* body) : world(world), body(body)
+GController::GController(GRegistry* world, GBody* body) : world(world), body(body)
 {
 }
 

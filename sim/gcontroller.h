@@ -3,14 +3,14 @@
 #pragma once
 
 class GBody;
-class GEngine;
+class GRegistry;
 
 class GController {
 public:
-    GController(GEngine* world, GBody* body);
+    GController(GRegistry* world, GBody* body);
     virtual void poll();
     virtual ~GController();
 
-    GEngine* world;  // not owned: the match the body belongs to
-    GBody*   body;   // not owned: the body whose flags this controller writes
+    GRegistry* world;  // not owned: the match the body belongs to
+    GBody*     body;   // not owned: the body whose flags this controller writes
 };

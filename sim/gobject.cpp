@@ -1,8 +1,8 @@
 #include "sim/gobject.h"
 
-#include "match/gengine.h"
+#include "sim/gregistry.h"
 
-GObject::GObject(GEngine* world) : world(world)
+GObject::GObject(GRegistry* world) : world(world)
 {
 }
 

@@ -4,7 +4,7 @@
 
 #include "sim/gtimed.h"
 
-class GEngine;
+class GRegistry;
 
 constexpr unsigned FLAG_COLLIDE    = 1u;   // a candidate in other bodies' collision passes;
                                            // only bodies may carry it
@@ -12,7 +12,7 @@ constexpr unsigned FLAG_PROJECTILE = 16u;  // read by the projectile's own colli
 
 class GObject : public GTimed {
 public:
-    explicit GObject(GEngine* world);
+    explicit GObject(GRegistry* world);
 
     // Marks the object dead and queues it for destruction after the current update; an object
     // without a world is destroyed at once. Safe any number of times, from any tick or collide.
@@ -22,7 +22,7 @@ public:
     // Renders the object in the current model-view matrix.
     virtual void draw();
 
-    GEngine* world;                   // not owned: the match screen, or null
+    GRegistry* world;                 // not owned: the match screen, or null
     bool     dead           = false;  // set once, by kill
     unsigned collisionFlags = 0;      // FLAG_COLLIDE, FLAG_PROJECTILE
 };

@@ -48,14 +48,20 @@ public:
     // Frees every node and unlinks every client; buckets and scheduled flags stay as they were.
     void clear();
 
+    // Whether an advance is under way: clients that look at the wheel from inside a call see it.
+    bool isIterating() const { return iterating; }
+
+    int32_t currentBucket = FIRST_BUCKET;  // next bucket to process, 1..1000 between advances;
+                                           // P + 1 while bucket P is processed; read only
+
+private:
+    // The walk state belongs to the wheel alone: a change from outside would lose or repeat
+    // clients in the middle of a walk.
     GSchedNode  heads[LIST_COUNT];        // list heads: client and prev null, next the first node
     GSchedNode* cursor        = nullptr;  // the node being visited by a walk
     bool        advanceCursor = true;     // cleared when a removal has moved the cursor already
     bool        iterating     = false;    // set only for the duration of advance()
-    int32_t     currentBucket = FIRST_BUCKET;  // next bucket to process, 1..1000 between
-                                               // advances; P + 1 while bucket P is processed
 
-private:
     void runEveryFrameClients(int ms);
     void processBucket(int bucketIndex);
     void drainOverflow();

@@ -52,5 +52,11 @@ public:
     uint32_t    accumulator = 0;        // read as signed 32-bit by the extra-tick rule
     uint32_t    step        = 0;        // added to the accumulator by the lengthening rule
     int32_t     bucket      = -1;       // 0 the overflow list, 1..1000 a wheel bucket, -1 removed
-    GSchedNode* node        = nullptr;  // owned while listed; null when in no list
+
+    // The client's place in the scheduler's lists, null when it is in none.
+    const GSchedNode* listNode() const { return node; }
+
+private:
+    friend class GScheduler;  // the only one that links, moves and frees the node
+    GSchedNode* node = nullptr;  // owned while listed
 };

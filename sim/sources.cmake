@@ -1,8 +1,9 @@
-# Sources of the sim folder, added to the game's core library.
-target_sources(valdrun_core PRIVATE
+# Sources of the sim folder: the simulation layer (valdrun_sim).
+target_sources(valdrun_sim PRIVATE
   sim/gbody.cpp
   sim/gcontroller.cpp
   sim/gobject.cpp
+  sim/gregistry.cpp
   sim/gscheduler.cpp
   sim/gtimed.cpp
 )

@@ -182,6 +182,26 @@ TEST_F(Match, TheUpdateThatEmptiesAShipEndsTheMatchWithItsRecord)
     }
 }
 
+// A body that says when it is deleted.
+class Counted : public GBody {
+public:
+    Counted(GRegistry* world, int* deletions) : GBody(world, nullptr), deletions(deletions) {}
+    ~Counted() override { *deletions += 1; }
+    int* deletions;  // not owned
+};
+
+TEST_F(Match, TeardownDestroysEveryLiveObjectKilledOrNot)
+{
+    int deletions = 0;
+    GEngine* m = match();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m->addObject(new Counted(m, &deletions)));
+    m->live[4]->kill();  // the dead list is not looked at
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(deletions, 3);
+}
+
 struct BarCase {
     int    hitPoints;
     double x;

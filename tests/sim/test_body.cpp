@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "match/gengine.h"
 #include "sim/gbody.h"
 #include "sim/gcontroller.h"
+#include "sim/testworld.h"
 #include "support/glcontext.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // A body that says when it is deleted.
 class CountedBody : public GBody {
 public:
-    CountedBody(GEngine* world, int* deletions) : GBody(world, nullptr), deletions(deletions) {}
+    CountedBody(GRegistry* world, int* deletions) : GBody(world, nullptr), deletions(deletions) {}
     ~CountedBody() override { *deletions += 1; }
     int* deletions;  // not owned
 };
@@ -172,7 +172,7 @@ TEST(Body, KillWithoutAWorldDeletesAtOnce)
 TEST(Body, KillTwiceQueuesOnceAndTheObjectLivesUntilThePurge)
 {
     int deletions = 0;
-    GEngine world(nullptr);
+    TestWorld world;
     auto* body = new CountedBody(&world, &deletions);
     ASSERT_TRUE(world.addObject(body));
     body->kill();
@@ -189,7 +189,7 @@ TEST(Body, KillTwiceQueuesOnceAndTheObjectLivesUntilThePurge)
 TEST(Body, DestroyLeavesTheWorldAndDeletes)
 {
     int deletions = 0;
-    GEngine world(nullptr);
+    TestWorld world;
     auto* kept = new CountedBody(&world, &deletions);
     auto* gone = new CountedBody(&world, &deletions);
     ASSERT_TRUE(world.addObject(kept));

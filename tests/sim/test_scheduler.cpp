@@ -242,7 +242,7 @@ TEST(Scheduler, OneAdvanceRunsManyLapsAndDrainsTheOverflowAtEachWrap)
     EXPECT_EQ(scheduler.currentBucket, 501);
     EXPECT_EQ(overflowing.ticks, 1);
     EXPECT_EQ(tickBucket, 2);  // 2002 ms on
-    EXPECT_FALSE(scheduler.iterating);
+    EXPECT_FALSE(scheduler.isIterating());
 }
 
 TEST_F(Wheel, IntervalOf1000GoesThroughTheOverflowListAnd999StaysInTheWheel)
@@ -320,7 +320,7 @@ TEST_F(Wheel, ClientRemovingItselfIsNotPutBackAndTheNextClientStillTicks)
     quitter.onTick = [&] { EXPECT_TRUE(scheduler.remove(&quitter)); };
     run(5);
     EXPECT_EQ(calls, (std::vector<std::string>{"quitter", "next"}));
-    EXPECT_EQ(quitter.node, nullptr);
+    EXPECT_EQ(quitter.listNode(), nullptr);
     EXPECT_EQ(quitter.bucket, -1);
     EXPECT_FALSE(quitter.scheduled);
     run(100);
@@ -433,7 +433,7 @@ TEST_F(Wheel, ClientUnschedulingItselfStaysInItsBucket)
     run(5);
     EXPECT_EQ(stopper.ticks, 1);
     EXPECT_EQ(stopper.bucket, 5);
-    EXPECT_NE(stopper.node, nullptr);
+    EXPECT_NE(stopper.listNode(), nullptr);
 }
 
 TEST_F(Wheel, UnscheduledClientInTheOverflowListDoesNotCountDown)
@@ -459,7 +459,7 @@ TEST(Scheduler, InsertAndRemoveRefuseAndChangeNothing)
     Probe negative;
     negative.delay = -1;
     EXPECT_FALSE(scheduler.insert(&negative));
-    EXPECT_EQ(negative.node, nullptr);
+    EXPECT_EQ(negative.listNode(), nullptr);
     EXPECT_EQ(negative.bucket, -1);
     EXPECT_EQ(negative.delay, -1);
 
@@ -472,9 +472,9 @@ TEST(Scheduler, InsertAndRemoveRefuseAndChangeNothing)
     Probe twice;
     twice.delay = 5;
     ASSERT_TRUE(scheduler.insert(&twice));
-    GSchedNode* firstNode = twice.node;
+    const GSchedNode* firstNode = twice.listNode();
     EXPECT_FALSE(scheduler.insert(&twice));
-    EXPECT_EQ(twice.node, firstNode);
+    EXPECT_EQ(twice.listNode(), firstNode);
     EXPECT_EQ(twice.bucket, 6);
     EXPECT_TRUE(scheduler.remove(&twice));
     EXPECT_FALSE(scheduler.remove(&twice));
@@ -493,7 +493,7 @@ TEST(Scheduler, ClearUnlinksEveryClientAndKeepsTheirBucketsAndFlags)
     }
     scheduler.clear();
     for (Probe* p : {&inWheel, &inOverflow, &perFrame}) {
-        EXPECT_EQ(p->node, nullptr);
+        EXPECT_EQ(p->listNode(), nullptr);
         EXPECT_TRUE(p->scheduled);
     }
     EXPECT_EQ(inWheel.bucket, 4);
@@ -523,7 +523,7 @@ TEST(Scheduler, DeletedClientLeavesItsListAndASchedulerDestroyedFirstFreesItsNod
     Probe outlives;
     ASSERT_TRUE(shortLived->insert(&outlives));
     delete shortLived;
-    EXPECT_EQ(outlives.node, nullptr);
+    EXPECT_EQ(outlives.listNode(), nullptr);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ public:
     bool reinsert(WheelClient& client, int delay)
     {
         // A listed client in the overflow list keeps its remaining time in `delay`.
-        if (client.node)
+        if (client.listNode())
             return scheduler.insert(&client);
         client.delay = delay;
         const bool inserted = scheduler.insert(&client);
@@ -443,7 +443,7 @@ TEST_P(WheelAgainstNaive, SameCallsInTheSameOrder)
         ASSERT_TRUE(wheel.calls == naive.calls) << where << "\n" << firstDifference(wheel.calls, naive.calls);
         ASSERT_EQ(wheel.clients.size(), naive.clients.size()) << where;
         for (size_t id = 0; id < wheel.clients.size(); ++id)
-            ASSERT_EQ(wheel.clients[id]->node != nullptr, naive.clients[id]->listed)
+            ASSERT_EQ(wheel.clients[id]->listNode() != nullptr, naive.clients[id]->listed)
                 << where << ", client " << id;
         wheel.calls.clear();
         naive.calls.clear();

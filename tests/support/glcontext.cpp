@@ -28,9 +28,6 @@ void ensureGlContext(int width, int height)
         return;
     pinGlDrivers();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 0) << SDL_GetError();
-    std::atexit(SDL_Quit);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    ASSERT_NE(SDL_SetVideoMode(width, height, 0, SDL_OPENGL), nullptr) << SDL_GetError();
+    ASSERT_EQ(openGlScreen(width, height, 0, false), 0) << SDL_GetError();
     setupGl(width, height);
 }

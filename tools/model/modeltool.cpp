@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/hdisplay.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "tools/model/modeljson.h"
@@ -37,25 +38,14 @@ static int usage(const char* problem)
     return EXIT_USAGE;
 }
 
-// An OpenGL context like the game's. Without a display of their own (or any at all) the tools
-// draw off screen, unless SDL_VIDEODRIVER says otherwise.
+// An OpenGL context as the game opens it. Without a display of their own (or any at all) the
+// tools draw off screen, unless SDL_VIDEODRIVER says otherwise.
 static bool openContext(int width, int height)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || !*driver)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DEPTH_BITS);
-    if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) {
-        std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
-        SDL_Quit();
-        return false;
-    }
-    return true;
+    return openGlScreen(width, height, 0, false, DEPTH_BITS) == 0;
 }
 
 static bool parseFloat(const char* text, float* value)

@@ -1,18 +1,19 @@
-// The match's registry: adding, removing, the dead list and its purge, the teardown, and the
-// collision pass with its integer box test, the two consents and the bounce.
+// The match's registry: adding, removing, the dead list and its purge, and the collision pass
+// with its integer box test, the two consents and the bounce.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "match/gengine.h"
+#include "match/gship.h"
 #include "sim/gbody.h"
+#include "sim/testworld.h"
 
 namespace {
 
 // A body that answers collide as told, notes who asked, and says when it is deleted.
 class Crate : public GBody {
 public:
-    explicit Crate(GEngine* world, bool consents = true, int* deletions = nullptr)
+    explicit Crate(GRegistry* world, bool consents = true, int* deletions = nullptr)
         : GBody(world, nullptr), consents(consents), deletions(deletions)
     {
         collisionFlags = FLAG_COLLIDE;
@@ -37,7 +38,7 @@ public:
 // Kills another object while it is being deleted, as a purge may meet.
 class Chained : public GObject {
 public:
-    Chained(GEngine* world, GObject* next) : GObject(world), next(next) {}
+    Chained(GRegistry* world, GObject* next) : GObject(world), next(next) {}
     ~Chained() override
     {
         if (next)
@@ -58,7 +59,7 @@ protected:
     }
 
     int     deletions = 0;
-    GEngine world{nullptr};
+    TestWorld world;
 };
 
 TEST_F(Registry, StartsEmpty)
@@ -77,14 +78,14 @@ TEST_F(Registry, AddMakesLiveAndSchedulesAndAFullRegistryRefuses)
         Crate* crate = addCrate({float(i), 0, 0});
         EXPECT_EQ(world.live[i], crate);
         EXPECT_TRUE(crate->scheduled);
-        EXPECT_NE(crate->node, nullptr);
+        EXPECT_NE(crate->listNode(), nullptr);
     }
     Crate extra(&world);
     EXPECT_FALSE(world.addObject(&extra));
     EXPECT_FALSE(world.addObject(nullptr));
     EXPECT_EQ(world.liveCount, MAX_OBJECTS);
     EXPECT_FALSE(extra.scheduled);
-    EXPECT_EQ(extra.node, nullptr);
+    EXPECT_EQ(extra.listNode(), nullptr);
 }
 
 TEST_F(Registry, ObjectTheSchedulerRefusesIsLiveButNeverTicked)
@@ -95,7 +96,7 @@ TEST_F(Registry, ObjectTheSchedulerRefusesIsLiveButNeverTicked)
     late->right = true;
     EXPECT_TRUE(world.addObject(late));
     EXPECT_TRUE(late->scheduled);
-    EXPECT_EQ(late->node, nullptr);
+    EXPECT_EQ(late->listNode(), nullptr);
     world.scheduler.advance(100);
     EXPECT_FLOAT_EQ(late->position.x, 0.0f);
 }
@@ -112,7 +113,7 @@ TEST_F(Registry, RemovalMovesTheLastEntryIntoTheHole)
     for (int i : {0, 1, 2, 4})
         EXPECT_EQ(world.live[i], crates[i]);
     EXPECT_FALSE(crates[3]->scheduled);
-    EXPECT_EQ(crates[3]->node, nullptr);
+    EXPECT_EQ(crates[3]->listNode(), nullptr);
     delete crates[3];
 }
 
@@ -123,7 +124,7 @@ TEST_F(Registry, RemovingAnObjectThatIsNotLiveStillUnschedulesIt)
     ASSERT_TRUE(world.scheduler.insert(&stray));
     stray.scheduled = true;
     world.removeObject(&stray);
-    EXPECT_EQ(stray.node, nullptr);
+    EXPECT_EQ(stray.listNode(), nullptr);
     EXPECT_FALSE(stray.scheduled);
     EXPECT_EQ(world.liveCount, 1);
     EXPECT_EQ(world.live[0], kept);
@@ -179,20 +180,6 @@ TEST_F(Registry, KillsBeyondAFullDeadListAreNotQueued)
     EXPECT_EQ(deletions, MAX_OBJECTS + 1);
 }
 
-TEST(RegistryTeardown, DestroysEveryLiveObjectAndEmptiesTheScheduler)
-{
-    int deletions = 0;
-    auto* world = new GEngine(nullptr);
-    for (int i = 0; i < 5; ++i) {
-        auto* crate = new Crate(world, true, &deletions);
-        crate->position = {float(10 * i), 0, 0};
-        ASSERT_TRUE(world->addObject(crate));
-    }
-    world->live[1]->kill();  // the dead list is not looked at
-    delete world;
-    EXPECT_EQ(deletions, 5);
-}
-
 struct BoxCase {
     const char* label;
     HVector3    moverPosition, moverHalf, otherPosition, otherHalf;
@@ -201,7 +188,7 @@ struct BoxCase {
 
 TEST(BoxTest, ComparesTheIntegerPartsOfDistanceAndReach)
 {
-    const HVector3 ship{2.3f, 1.1f, 10.0f};
+    const HVector3 ship = SHIP_HALF_EXTENTS;
     const HVector3 tiny{0.4f, 0.4f, 0.4f};
     const HVector3 half{0.5f, 0.5f, 0.5f};
     const BoxCase cases[] = {
@@ -274,7 +261,7 @@ TEST(Consent, MoverIsAskedFirstAndARefusalSparesTheOtherTheQuestion)
         {false, false, false, false},
     };
     for (const ConsentCase& c : cases) {
-        GEngine world(nullptr);
+        TestWorld world;
         auto* mover = new Crate(&world, c.moverConsents);
         mover->velocity = {1, 0, 0};
         auto* other = new Crate(&world, c.otherConsents);

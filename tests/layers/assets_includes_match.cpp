@@ -1,0 +1,2 @@
+// The assets layer reaches up into the match.
+#include "match/gengine.h"

@@ -1,0 +1,2 @@
+// The simulation layer reaches up into the application.
+#include "app/happlication.h"

@@ -1,0 +1,2 @@
+// The simulation layer reaches down to the assets, as it may.
+#include "assets/hmodel.h"

@@ -1,0 +1,2 @@
+// The simulation layer reaches up into the screens.
+#include "screens/mmenu.h"

@@ -1,6 +1,8 @@
 // The five display settings read once at start-up from "kormo.txt".
 #pragma once
 
+#include "app/hdatafiles.h"
+
 struct HSettings {
     int width        = 640;  // pixels
     int height       = 480;  // pixels
@@ -12,7 +14,6 @@ struct HSettings {
 // The settings of this run; nothing changes them after readSettings.
 extern HSettings settings;
 
-constexpr const char* SETTINGS_FILE = "kormo.txt";
 
 // Reads up to five integers from fileName into out, in field order, stopping at the first
 // item that is not an integer; fields not read keep their values. False when the file

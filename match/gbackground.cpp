@@ -2,19 +2,16 @@
 
 #include <GL/gl.h>
 
+#include "app/hdatafiles.h"
 #include "app/hpicture.h"
 #include "assets/htexturestore.h"
 
-// A 110 by 86 rectangle 100 units in front of the camera: a little more than the view.
-constexpr float BACKDROP_HALF_WIDTH  = 55.0f;
-constexpr float BACKDROP_HALF_HEIGHT = 43.0f;
-constexpr float BACKDROP_Z           = -100.0f;
 
 GBackground::GBackground(GRegistry* world) : GObject(world)
 {
     delay = BACKGROUND_PERIOD_MS;
     setPeriod(BACKGROUND_PERIOD_MS, 0, false);
-    texture = textureStore.load("pozadi.jpg");
+    texture = textureStore.load(DUEL_BACKDROP_FILE);
 }
 
 GBackground::~GBackground()

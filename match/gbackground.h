@@ -5,6 +5,11 @@
 
 constexpr int BACKGROUND_PERIOD_MS = 1000;  // the wheel adds one: a tick every 1001 ms
 
+// A 110 by 86 rectangle 100 units in front of the camera: a little more than the view.
+constexpr float BACKDROP_HALF_WIDTH  = 55.0f;
+constexpr float BACKDROP_HALF_HEIGHT = 43.0f;
+constexpr float BACKDROP_Z           = -100.0f;
+
 class GBackground : public GObject {
 public:
     explicit GBackground(GRegistry* world);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/happlication.h"
+#include "app/hdatafiles.h"
 #include "assets/hmodel.h"
 #include "match/gbackground.h"
 #include "match/gcomputerpilot.h"
@@ -14,12 +15,10 @@
 #include "sim/gobject.h"
 
 static const char* const MODEL_FILES[MODEL_SLOTS] = {
-    "ship.3ds", "ship2.3ds", nullptr, "projectil.txt", "lives_right.txt",
-    "lives_left.txt", "zat.3ds", "zat2.3ds", nullptr, nullptr,
+    RIGHT_SHIP_FILE, LEFT_SHIP_FILE, nullptr, PROJECTILE_FILE, RIGHT_LIFE_BAR_FILE,
+    LEFT_LIFE_BAR_FILE, RIGHT_SHOT_FILE, LEFT_SHOT_FILE, nullptr, nullptr,
 };
 
-static const HVector3 RIGHT_SHIP_START = {20.0f, -18.0f, -50.0f};
-static const HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
 
 GController* makeController(ControlType control, GRegistry* world, GBody* body)
 {

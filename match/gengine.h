@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/mscreen.h"
+#include "assets/hvector.h"
 #include "match/controltype.h"
 #include "match/gview.h"
 #include "sim/gregistry.h"
@@ -25,6 +26,10 @@ constexpr int MODEL_RIGHT_LIFE_BAR = 4;
 constexpr int MODEL_LEFT_LIFE_BAR  = 5;
 constexpr int MODEL_RIGHT_SHOT     = 6;
 constexpr int MODEL_LEFT_SHOT      = 7;
+
+// Where the ships start: across the plane z = -50 in which everything of the duel flies.
+constexpr HVector3 RIGHT_SHIP_START = {20.0f, -18.0f, -50.0f};
+constexpr HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
 
 // Registry entries that never move during a match; entry 2 is the backdrop.
 constexpr int RIGHT_SHIP_ENTRY = 0;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "app/happlication.h"
+#include "app/hdatafiles.h"
 #include "app/hpicture.h"
 #include "assets/htexturestore.h"
 
@@ -11,9 +12,9 @@ ControlType leftChoice  = CONTROL_WASD;
 ControlType rightChoice = CONTROL_ARROWS;
 
 constexpr float LOGO_DEGREES_PER_MS = 0.125f;  // 125 degrees a second
-constexpr float LOGO_SCALE          = 0.4f;
 
-static const char* const CHOICE_PICTURES[CONTROL_CHOICES] = {"menu1.bmp", "menu2.bmp", "menu3.bmp"};
+static const char* const CHOICE_PICTURES[CONTROL_CHOICES] = {ARROWS_PICTURE_FILE, WASD_PICTURE_FILE,
+                                                              COMPUTER_PICTURE_FILE};
 
 bool choicesCanStart(ControlType left, ControlType right)
 {
@@ -28,10 +29,10 @@ static ControlType nextChoice(ControlType choice)
 
 MMenu::MMenu(HApplication* app) : app(app)
 {
-    backdropTexture = textureStore.load("menu.jpg");
+    backdropTexture = textureStore.load(MENU_BACKDROP_FILE);
     for (int i = 0; i < CONTROL_CHOICES; ++i)
         choiceTextures[i] = textureStore.load(CHOICE_PICTURES[i]);
-    logo.load("logo.3ds");
+    logo.load(LOGO_FILE);
 }
 
 MMenu::~MMenu()
@@ -77,20 +78,20 @@ static int choiceTexture(const int textures[CONTROL_CHOICES], ControlType choice
 void MMenu::draw()
 {
     glLoadIdentity();
-    glTranslatef(0, 0, -2.2f);
+    glTranslatef(0, 0, PICTURE_FRAME_Z);
 
     textureStore.bind(backdropTexture);
-    drawPicture(GL_QUADS, -18, 14, 18, -14, -30);
+    drawPicture(GL_QUADS, MENU_BACKDROP_QUAD);
 
     glPushMatrix();
-    glTranslatef(8, -6, -20);
+    glTranslatef(LOGO_OFFSET[0], LOGO_OFFSET[1], LOGO_OFFSET[2]);
     glRotatef(angle, 0, 1, 0);
     glScalef(LOGO_SCALE, LOGO_SCALE, LOGO_SCALE);
     logo.draw();
     glPopMatrix();
 
     textureStore.bind(choiceTexture(choiceTextures, leftChoice));
-    drawPicture(GL_QUADS, -0.66f, -0.2f, -0.26f, -0.4f, 0.1f);
+    drawPicture(GL_QUADS, LEFT_CHOICE_QUAD);
     textureStore.bind(choiceTexture(choiceTextures, rightChoice));
-    drawPicture(GL_QUADS, 0.26f, -0.2f, 0.66f, -0.4f, 0.1f);
+    drawPicture(GL_QUADS, RIGHT_CHOICE_QUAD);
 }

@@ -2,6 +2,7 @@
 // left and right ship's control, Enter starts a duel, Escape quits.
 #pragma once
 
+#include "app/hpicture.h"
 #include "app/mscreen.h"
 #include "assets/hmodel.h"
 #include "match/controltype.h"
@@ -13,6 +14,15 @@ extern ControlType leftChoice;   // starts as W A S D
 extern ControlType rightChoice;  // starts as the arrow keys
 
 constexpr int CONTROL_CHOICES = 3;
+
+// The menu's picture frame (see PICTURE_FRAME_Z): the backdrop reaches just past every edge of
+// a 4:3 view; the logo turns right of the centre and below it; the two control pictures sit
+// below the centre, left and right of it, in front of everything.
+constexpr HPictureQuad MENU_BACKDROP_QUAD = {-18.0f, 14.0f, 18.0f, -14.0f, -30.0f};
+constexpr float        LOGO_OFFSET[3]     = {8.0f, -6.0f, -20.0f};
+constexpr float        LOGO_SCALE         = 0.4f;
+constexpr HPictureQuad LEFT_CHOICE_QUAD   = {-0.66f, -0.2f, -0.26f, -0.4f, 0.1f};
+constexpr HPictureQuad RIGHT_CHOICE_QUAD  = {0.26f, -0.2f, 0.66f, -0.4f, 0.1f};
 
 // Enter starts a duel unless both ships would be steered by the same keys.
 bool choicesCanStart(ControlType left, ControlType right);

@@ -3,20 +3,21 @@
 #include <GL/gl.h>
 
 #include "app/happlication.h"
+#include "app/hdatafiles.h"
 #include "app/hpicture.h"
 #include "assets/htexturestore.h"
 
 const char* victoryPicture(const GResult& result)
 {
     if (!result.valid)
-        return "remiza.jpg";
+        return DRAW_FILE;
     bool leftAlive  = result.leftHitPoints > 0;
     bool rightAlive = result.rightHitPoints > 0;
     if (leftAlive && !rightAlive)
-        return "won_l.jpg";
+        return LEFT_WON_FILE;
     if (rightAlive && !leftAlive)
-        return "won_r.jpg";
-    return "remiza.jpg";
+        return RIGHT_WON_FILE;
+    return DRAW_FILE;
 }
 
 MVictory::MVictory(HApplication* app, const GResult* result) : app(app)
@@ -47,7 +48,7 @@ void MVictory::update(int ms)
 void MVictory::draw()
 {
     glLoadIdentity();
-    glTranslatef(0, 0, -2.2f);
+    glTranslatef(0, 0, PICTURE_FRAME_Z);
     textureStore.bind(pictureTexture);
-    drawPicture(GL_QUADS, -1.1f, 1, 1.1f, -1, 0);
+    drawPicture(GL_QUADS, RESULT_QUAD);
 }

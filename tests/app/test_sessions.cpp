@@ -23,6 +23,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/happlication.h"
+#include "app/hdatafiles.h"
 #include "app/hsettings.h"
 #include "assets/htexturestore.h"
 #include "match/gengine.h"
@@ -108,9 +109,10 @@ bool endsWith(const std::string& name, const std::string& ending)
 // that the duel's outcome asks for.
 int opensPerSession(const std::string& name, const std::string& resultPicture)
 {
-    static const std::set<std::string> menuFiles = {"menu.jpg", "menu1.bmp", "menu2.bmp",
-                                                    "menu3.bmp", "logo.3ds"};
-    static const std::set<std::string> resultFiles = {"won_l.jpg", "won_r.jpg", "remiza.jpg"};
+    static const std::set<std::string> menuFiles = {MENU_BACKDROP_FILE, ARROWS_PICTURE_FILE,
+                                                    WASD_PICTURE_FILE, COMPUTER_PICTURE_FILE,
+                                                    LOGO_FILE};
+    static const std::set<std::string> resultFiles = {LEFT_WON_FILE, RIGHT_WON_FILE, DRAW_FILE};
     if (menuFiles.count(name))
         return 2;
     if (resultFiles.count(name))

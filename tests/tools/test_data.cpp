@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/hdatafiles.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "support/glcontext.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// The files the game opens by name; anything else in data/ is a texture a model names.
-const char* const GAME_FILES[] = {
-    "menu.jpg", "menu1.bmp", "menu2.bmp", "menu3.bmp", "logo.3ds", "pozadi.jpg", "ship.3ds",
-    "ship2.3ds", "zat.3ds", "zat2.3ds", "lives_right.txt", "lives_left.txt", "projectil.txt",
-    "won_l.jpg", "won_r.jpg", "remiza.jpg", "kormo.txt"};
 
 bool endsWith(const std::string& name, const std::string& ending)
 {
@@ -60,7 +55,7 @@ protected:
 
 TEST_F(DataFolder, HoldsEveryFileTheGameOpens)
 {
-    for (const char* name : GAME_FILES) {
+    for (const char* name : DATA_FILES) {
         SDL_RWops* file = SDL_RWFromFile(name, "rb");
         EXPECT_NE(file, nullptr) << name;
         if (file) {
@@ -92,7 +87,7 @@ TEST_F(DataFolder, EveryModelLoadsWithFacesAndTextures)
 {
     std::vector<std::string> models = dataFiles(".3ds");
     for (const std::string& name : dataFiles(".txt")) {
-        if (name != "kormo.txt") {
+        if (name != SETTINGS_FILE) {
             models.push_back(name);
         }
     }

@@ -17,18 +17,18 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import game  # noqa: E402
 import layout  # noqa: E402
 import tds  # noqa: E402
 
-REQUIRED = ["menu.jpg", "menu1.bmp", "menu2.bmp", "menu3.bmp", "logo.3ds", "pozadi.jpg",
-            "ship.3ds", "ship2.3ds", "zat.3ds", "zat2.3ds", "lives_right.txt",
-            "lives_left.txt", "projectil.txt", "won_l.jpg", "won_r.jpg", "remiza.jpg",
-            "kormo.txt"]
+FILES = game.data_files()
 MAX_DATA_BYTES = 4 * 1024 * 1024
 # (model, (x range), (y range)) of its extent in the game's frame, units.
-EXTENTS = [("ship.3ds", (4.5, 6.2), (2.0, 2.9)), ("ship2.3ds", (4.5, 6.2), (2.0, 2.9)),
-           ("zat.3ds", (1.8, 2.4), (1.8, 2.4)), ("zat2.3ds", (1.8, 2.4), (1.8, 2.4)),
-           ("logo.3ds", (8.0, 16.0), (1.0, 3.0))]
+EXTENTS = [(FILES["RIGHT_SHIP_FILE"], (4.5, 6.2), (2.0, 2.9)),
+           (FILES["LEFT_SHIP_FILE"], (4.5, 6.2), (2.0, 2.9)),
+           (FILES["RIGHT_SHOT_FILE"], (1.8, 2.4), (1.8, 2.4)),
+           (FILES["LEFT_SHOT_FILE"], (1.8, 2.4), (1.8, 2.4)),
+           (FILES["LOGO_FILE"], (8.0, 16.0), (1.0, 3.0))]
 # At full health a life bar's origin sits 3 units from the centre; the wedge must reach from
 # there to the screen's edge.
 BAR_MIN_REACH = layout.half_view_width(-layout.BAR_Z) - layout.BAR_ORIGIN
@@ -129,21 +129,22 @@ def check_bar(folder, name, outward, faults):
 
 
 def check_settings(folder, faults):
-    with open(os.path.join(folder, "kormo.txt")) as source:
+    name = FILES["SETTINGS_FILE"]
+    with open(os.path.join(folder, name)) as source:
         words = source.read().split()
     try:
         width, height, depth, full, filter_mode = (int(w) for w in words[:5])
     except ValueError:
-        faults.append("kormo.txt: does not start with five whole numbers")
+        faults.append("%s: does not start with five whole numbers" % name)
         return
     if width * 3 != height * 4 or depth != 0 or full != 0 or filter_mode not in (1, 2):
-        faults.append("kormo.txt: %s is not a sensible default" % words[:5])
+        faults.append("%s: %s is not a sensible default" % (name, words[:5]))
 
 
 def check(folder):
     faults = []
     names = sorted(os.listdir(folder))
-    for name in REQUIRED:
+    for name in FILES.values():
         if name not in names:
             faults.append("%s is missing" % name)
     total = sum(os.path.getsize(os.path.join(folder, n)) for n in names)
@@ -159,10 +160,11 @@ def check(folder):
     for name, x_range, y_range in EXTENTS:
         if models.get(name):
             check_extent(name, models[name], x_range, y_range, faults)
-    if "lives_right.txt" in names and "lives_left.txt" in names:
-        check_bar(folder, "lives_right.txt", 1.0, faults)
-        check_bar(folder, "lives_left.txt", -1.0, faults)
-    if "kormo.txt" in names:
+    right_bar, left_bar = FILES["RIGHT_LIFE_BAR_FILE"], FILES["LEFT_LIFE_BAR_FILE"]
+    if right_bar in names and left_bar in names:
+        check_bar(folder, right_bar, 1.0, faults)
+        check_bar(folder, left_bar, -1.0, faults)
+    if FILES["SETTINGS_FILE"] in names:
         check_settings(folder, faults)
     return faults
 

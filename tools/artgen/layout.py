@@ -6,8 +6,14 @@ so the screen shows only a window of the picture, worked out here.
 """
 
 import math
+import os
+import sys
 
-HALF_FOV = math.radians(22.5)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import game  # noqa: E402
+
+HALF_FOV = math.radians(game.numbers("app/hdisplay.h", "FIELD_OF_VIEW_DEGREES")[0] / 2)
 ASPECT = 4.0 / 3.0
 
 
@@ -25,24 +31,39 @@ class Quad:
         return view_h * ASPECT / self.half_width, view_h / self.half_height
 
 
-MENU_BACKDROP = Quad(18.0, 14.0, 32.2)      # "menu.jpg", behind everything
-DUEL_BACKDROP = Quad(55.0, 43.0, 100.0)     # "pozadi.jpg"
-RESULT = Quad(1.1, 1.0, 2.2)                # "won_l.jpg", "won_r.jpg", "remiza.jpg"
+# The menu and the result draw their quads in a frame this far in front of the camera.
+FRAME_Z = game.numbers("app/hpicture.h", "PICTURE_FRAME_Z")[0]
+
+
+def framed(header, name):
+    """A quad of a screen's picture frame (left, top, right, bottom, z) as a Quad."""
+    left, top, right, bottom, z = game.numbers(header, name)
+    return Quad((right - left) / 2, (top - bottom) / 2, -(z + FRAME_Z))
+
+
+MENU_BACKDROP = framed("screens/mmenu.h", "MENU_BACKDROP_QUAD")    # "menu.jpg", behind everything
+DUEL_BACKDROP = Quad(game.numbers("match/gbackground.h", "BACKDROP_HALF_WIDTH")[0],
+                     game.numbers("match/gbackground.h", "BACKDROP_HALF_HEIGHT")[0],
+                     -game.numbers("match/gbackground.h", "BACKDROP_Z")[0])  # "pozadi.jpg"
+RESULT = framed("screens/mvictory.h", "RESULT_QUAD")                # the three result pictures
 
 # The two control pictures: left, top, right, bottom in units at their depth.
-CHOICE_DEPTH = 2.1
-CHOICE_LEFT = (-0.66, -0.2, -0.26, -0.4)
-CHOICE_RIGHT = (0.26, -0.2, 0.66, -0.4)
+_LEFT_CHOICE = game.numbers("screens/mmenu.h", "LEFT_CHOICE_QUAD")
+_RIGHT_CHOICE = game.numbers("screens/mmenu.h", "RIGHT_CHOICE_QUAD")
+CHOICE_DEPTH = -(_LEFT_CHOICE[4] + FRAME_Z)
+CHOICE_LEFT = tuple(_LEFT_CHOICE[:4])
+CHOICE_RIGHT = tuple(_RIGHT_CHOICE[:4])
 
-LOGO_POSITION = (8.0, -6.0, -22.2)          # where the logo turns, in the camera's frame
-LOGO_SCALE = 0.4
+_LOGO = game.numbers("screens/mmenu.h", "LOGO_OFFSET")
+LOGO_POSITION = (_LOGO[0], _LOGO[1], _LOGO[2] + FRAME_Z)   # where the logo turns, camera frame
+LOGO_SCALE = game.numbers("screens/mmenu.h", "LOGO_SCALE")[0]
 
 # Life bars: origins at x = +-3 at full health, moved out this far for each lost hit point.
-BAR_Y = 15.6
-BAR_Z = -40.0
-BAR_ORIGIN = 3.0
-BAR_STEP = 0.1996007984031936
-SHIP_Z = -50.0
+BAR_Y = game.numbers("match/gview.h", "LIFE_BAR_Y")[0]
+BAR_Z = game.numbers("match/gview.h", "LIFE_BAR_Z")[0]
+BAR_ORIGIN = game.numbers("match/gview.h", "LIFE_BAR_INNER_X")[0]
+BAR_STEP = game.numbers("match/gview.h", "LIFE_BAR_PER_POINT")[0]
+SHIP_Z = game.numbers("match/gengine.h", "RIGHT_SHIP_START")[2]
 
 
 def half_view_width(depth):

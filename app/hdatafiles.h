@@ -1,0 +1,38 @@
+// Every file the game opens by name, relative to the folder it plays in. Each name is written
+// here once: the game, the test of the data folder and the art checker
+// (tools/artgen/check.py, which reads the quoted names of this file) all take it from here.
+// Pictures that a 3DS model names for its materials are the model's business, not listed.
+#pragma once
+
+constexpr const char* SETTINGS_FILE = "kormo.txt";
+
+// The menu.
+constexpr const char* MENU_BACKDROP_FILE = "menu.jpg";
+constexpr const char* ARROWS_PICTURE_FILE = "menu1.bmp";    // the arrow keys and Right Ctrl
+constexpr const char* WASD_PICTURE_FILE = "menu2.bmp";      // W A S D and Left Ctrl
+constexpr const char* COMPUTER_PICTURE_FILE = "menu3.bmp";  // the computer pilot
+constexpr const char* LOGO_FILE = "logo.3ds";
+
+// The duel.
+constexpr const char* DUEL_BACKDROP_FILE = "pozadi.jpg";
+constexpr const char* RIGHT_SHIP_FILE = "ship.3ds";
+constexpr const char* LEFT_SHIP_FILE = "ship2.3ds";
+constexpr const char* PROJECTILE_FILE = "projectil.txt";  // loaded; nothing draws it
+constexpr const char* RIGHT_LIFE_BAR_FILE = "lives_right.txt";
+constexpr const char* LEFT_LIFE_BAR_FILE = "lives_left.txt";
+constexpr const char* RIGHT_SHOT_FILE = "zat.3ds";
+constexpr const char* LEFT_SHOT_FILE = "zat2.3ds";
+
+// The result.
+constexpr const char* LEFT_WON_FILE = "won_l.jpg";
+constexpr const char* RIGHT_WON_FILE = "won_r.jpg";
+constexpr const char* DRAW_FILE = "remiza.jpg";
+
+// All of them, for what checks a data folder.
+constexpr const char* const DATA_FILES[] = {
+    SETTINGS_FILE,       MENU_BACKDROP_FILE, ARROWS_PICTURE_FILE, WASD_PICTURE_FILE,
+    COMPUTER_PICTURE_FILE, LOGO_FILE,        DUEL_BACKDROP_FILE,  RIGHT_SHIP_FILE,
+    LEFT_SHIP_FILE,      PROJECTILE_FILE,    RIGHT_LIFE_BAR_FILE, LEFT_LIFE_BAR_FILE,
+    RIGHT_SHOT_FILE,     LEFT_SHOT_FILE,     LEFT_WON_FILE,       RIGHT_WON_FILE,
+    DRAW_FILE,
+};

@@ -1,0 +1,28 @@
+"""Facts of the game read from its own C++ headers, so that the art tools never keep a copy
+that could drift: the names of the files it opens, and named constants of its screens.
+"""
+
+import os
+import re
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def _header(path):
+    with open(os.path.join(SOURCE, path)) as source:
+        return source.read()
+
+
+def data_files():
+    """The files the game opens by name, by the name of their constant in app/hdatafiles.h."""
+    text = _header("app/hdatafiles.h")
+    return dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
+
+
+def numbers(path, name):
+    """The numbers a named constant of a header is initialised with, in order, as floats."""
+    text = _header(path)
+    found = re.search(r"\b%s(?:\[\d*\])?\s*=\s*(\{[^}]*\}|[^;]*);" % re.escape(name), text)
+    if not found:
+        raise KeyError("%s has no constant %s" % (path, name))
+    return [float(n) for n in re.findall(r"-?\d+(?:\.\d*)?(?:[eE]-?\d+)?", found.group(1))]

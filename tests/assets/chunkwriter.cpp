@@ -36,7 +36,7 @@ std::string chunk(std::uint16_t id, const std::string& content)
     return chunkWithLength(id, static_cast<std::uint32_t>(content.size() + HEADER_BYTES), content);
 }
 
-std::string vertexList(std::initializer_list<Vertex> vertices)
+std::string vertexList(const std::vector<Vertex>& vertices)
 {
     std::string content = u16(static_cast<std::uint16_t>(vertices.size()));
     for (const Vertex& v : vertices)
@@ -44,7 +44,7 @@ std::string vertexList(std::initializer_list<Vertex> vertices)
     return chunk(0x4110, content);
 }
 
-std::string faceList(std::initializer_list<Face> faces, const std::string& subChunks)
+std::string faceList(const std::vector<Face>& faces, const std::string& subChunks)
 {
     std::string content = u16(static_cast<std::uint16_t>(faces.size()));
     for (const Face& f : faces)

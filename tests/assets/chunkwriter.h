@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 std::string u16(std::uint16_t value);
 std::string u32(std::uint32_t value);
@@ -21,8 +22,8 @@ std::string chunkWithLength(std::uint16_t id, std::uint32_t length, const std::s
 // Common pieces of a mesh.
 struct Vertex { float x, y, z; };
 struct Face { std::uint16_t a, b, c, flags; };
-std::string vertexList(std::initializer_list<Vertex> vertices);
-std::string faceList(std::initializer_list<Face> faces, const std::string& subChunks = "");
+std::string vertexList(const std::vector<Vertex>& vertices);
+std::string faceList(const std::vector<Face>& faces, const std::string& subChunks = "");
 std::string mappingList(std::initializer_list<std::pair<float, float>> coordinates);
 std::string faceMaterial(const std::string& name, std::initializer_list<std::uint16_t> faces);
 std::string namedObject(const std::string& name, const std::string& content);

@@ -2,7 +2,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -218,10 +217,10 @@ TEST(Normals, VerticesWithoutADirectionGetOneTowardsTheViewer)
         expectVector(model.objects[0].normals[i], {0, 0, 1}, 0, "vertex " + std::to_string(i));
 }
 
-TEST(Normals, ThousandsOfFacesTakeMilliseconds)
+// How long this takes is measured in bench/ (BM_NormalsOfAGrid), never here.
+TEST(Normals, AWideRollingGridFacesUpInside)
 {
-    // A grid of 160 by 160 cells: 25921 vertices and 51200 faces; the per-vertex search would
-    // examine more than a billion face corners.
+    // A grid of 160 by 160 cells: 25921 vertices and 51200 faces.
     constexpr int cells = 160;
     std::vector<HVector3> vertices;
     std::vector<HFace> faces;
@@ -237,12 +236,13 @@ TEST(Normals, ThousandsOfFacesTakeMilliseconds)
     HModel model;
     model.objects.push_back(objectOf(vertices, faces));
     model.objectCount = 1;
-    auto start = std::chrono::steady_clock::now();
     model.computeNormals();
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 500);
-    // Inside the grid the surface faces up, towards +z.
-    EXPECT_GT(model.objects[0].normals[80 * (cells + 1) + 80].z, 0.9f);
+    for (int y = 1; y < cells; y += 20)
+        for (int x = 1; x < cells; x += 20) {
+            const HVector3 n = model.objects[0].normals[y * (cells + 1) + x];
+            EXPECT_GT(n.z, 0.8f) << x << ", " << y;
+            EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f) << x << ", " << y;
+        }
 }
 
 // Drawing reads the framebuffer back: the model at the origin, the camera 5 units away.

@@ -10,13 +10,18 @@
 
 namespace {
 
+// The choices as the process starts, taken before any test changes them: the fixture below
+// sets them back to these for every test, so only this copy can show a wrong start.
+const ControlType leftChoiceAtStart  = leftChoice;
+const ControlType rightChoiceAtStart = rightChoice;
+
 class Menu : public testing::Test {
 protected:
     void SetUp() override
     {
         ensureGlContext();
-        leftChoice = CONTROL_WASD;
-        rightChoice = CONTROL_ARROWS;
+        leftChoice = leftChoiceAtStart;
+        rightChoice = rightChoiceAtStart;
         testing::internal::CaptureStderr();  // the test folder has no pictures
         app.switchToMenu();
         app.update(1);
@@ -30,8 +35,8 @@ protected:
 TEST_F(Menu, StartsWithWasdOnTheLeftAndArrowsOnTheRight)
 {
     ASSERT_NE(menu(), nullptr);
-    EXPECT_EQ(leftChoice, CONTROL_WASD);
-    EXPECT_EQ(rightChoice, CONTROL_ARROWS);
+    EXPECT_EQ(leftChoiceAtStart, CONTROL_WASD);
+    EXPECT_EQ(rightChoiceAtStart, CONTROL_ARROWS);
 }
 
 TEST_F(Menu, OAndPCycleTheirSideThroughAllThreeChoices)

@@ -8,32 +8,10 @@ python=/usr/bin/python3
 source "$2/tests/support/script.sh"
 cd "$work"
 
-# A 3DS model with a texture, names that need escaping, and a text model with awkward floats.
-$python - <<'PY'
-import struct
-from PIL import Image
-def ch(i, c): return struct.pack('<HI', i, len(c) + 6) + c
-def verts(vs): return ch(0x4110, struct.pack('<H', len(vs)) + b''.join(struct.pack('<3f', *v) for v in vs))
-def faces(fs, sub=b''): return ch(0x4120, struct.pack('<H', len(fs)) + b''.join(struct.pack('<4H', *f, 0) for f in fs) + sub)
-def group(n): return ch(0x4130, n + b'\0' + struct.pack('<H', 0))
-def mat(n, rgb, tex=b''):
-    c = ch(0xA000, n + b'\0') + ch(0xA020, ch(0x0011, bytes(rgb)))
-    if tex: c += ch(0xA200, ch(0xA300, tex + b'\0'))
-    return ch(0xAFFF, c)
-def obj(n, c): return ch(0x4000, n + b'\0' + c)
-def file3ds(ed): return ch(0x4D4D, ch(0x0002, struct.pack('<I', 3)) + ch(0x3D3D, ch(0x3D3E, struct.pack('<I', 3)) + ed))
-# A wedge: asymmetric, so a turn shows. File axes: z up.
-wedge = [(-1, -0.5, 0), (1, -0.5, 0), (1, 0.5, 0), (-1, 0.5, 0), (1, -0.5, 1.5), (1, 0.5, 1.5)]
-wedge_faces = [(0, 2, 1), (0, 3, 2), (0, 1, 4), (3, 5, 2), (1, 2, 5), (1, 5, 4), (0, 4, 5), (0, 5, 3)]
-odd = b'q"uote\\back\x01ctl \xc3\xa9t\xc3\xa9 \xff\xfe \xed\xa0\x80'
-mapping = ch(0x4140, struct.pack('<H', 6) + b''.join(struct.pack('<2f', u, v) for u, v in [(0, 0), (1, 0), (1, 1), (0, 1), (0.1, 0.7), (1e-7, 3.4028235e38)]))
-open('wedge.3ds', 'wb').write(file3ds(
-    mat(b'paint', (200, 40, 30)) + mat(b'skin', (0, 0, 0), b'skin.bmp') + mat(odd, (1, 2, 3)) +
-    obj(b'hull', ch(0x4100, verts(wedge) + faces(wedge_faces, group(b'paint')))) +
-    obj(odd, ch(0x4100, verts([(x + 2.5, y, z) for x, y, z in wedge]) + faces(wedge_faces, group(b'skin')) + mapping))))
-Image.new('RGB', (4, 4), (30, 200, 60)).save('skin.bmp')
-open('marker.txt', 'w').write('300 128 7\n0.1 -0 1e-7\n3.4028235e38 1.17549435e-38 2.5\n-1 0 0.333333343\n')
-PY
+# A 3DS model with a texture, names that need escaping, and a text model with awkward floats,
+# written by the reader's own test writer.
+"$build/tests/tools/modelfixtures" "$work" 2>err
+check "the test models are written" $? "$(cat err)"
 
 # dump: one JSON object that reads back with every value.
 "$tool" dump wedge.3ds >wedge.json 2>err; status=$?
@@ -128,9 +106,16 @@ done
 check "render of a missing model exits 1" $([ $status = 1 ] && [ ! -e x.png ]; echo $?) "status $status"
 
 # Every model the game ships, from the data folder as the game reads them: the dump is valid
-# JSON with faces, the rendering a PNG, and nothing is printed.
+# JSON with faces, the rendering a PNG, and nothing is printed. The models are the 3DS files
+# and the text files but the settings.
 data="$2/data"
-for model in ship.3ds ship2.3ds zat.3ds zat2.3ds logo.3ds lives_left.txt lives_right.txt projectil.txt; do
+settings=$(sed -n 's/^constexpr const char\* SETTINGS_FILE = "\(.*\)";$/\1/p' "$2/app/hdatafiles.h")
+models=()
+for file in "$data"/*.3ds "$data"/*.txt; do
+    [ "${file##*/}" = "$settings" ] || models+=("${file##*/}")
+done
+check "the shipped models are found" $([ -n "$settings" ] && [ ${#models[@]} -ge 8 ]; echo $?) "${models[*]}"
+for model in "${models[@]}"; do
     (cd "$data" && "$tool" dump "$model") >"$work/dump.json" 2>"$work/err"; status=$?
     $python -c 'import json, sys
 d = json.load(open(sys.argv[1]))

@@ -19,7 +19,14 @@ printf '%s %s 0 0 1\n' "${size%x*}" "${size#*x}" > "$work/kormo.txt"
 cd "$work"
 "$build/valdrun" &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Valdrun$' | head -n 1)
+# Each look is a search of its own: one search dies with an X error when a window it has
+# listed goes away, as SDL's own short-lived window does while the game starts.
+window=
+for _ in $(seq 1 600); do
+    window=$(xdotool search --pid $pid --name '^Valdrun$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
 xdotool windowfocus --sync "$window"
 sleep 1.2
 import -window root "$out/menu-$size.png"

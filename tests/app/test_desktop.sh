@@ -39,15 +39,6 @@ start_game() {
     until_true $deadline game_window $pid
 }
 
-# ended_with STATUS: waits for the game to end and checks how; the status is left in $status.
-ended() { ! kill -0 $pid 2>/dev/null; }
-ended_with() {
-    until_true $deadline ended || kill -KILL $pid 2>/dev/null
-    wait $pid
-    status=$?
-    [ $status = "$1" ]
-}
-
 size_is() { [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]; }
 take() { [ -n "$window" ] && import -window "$window" "$work/$1.png" 2>/dev/null; }
 # take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
@@ -109,7 +100,7 @@ check "F1 without a window manager says why it cannot" $? "stderr: $(cat "$err")
 size_is 640x480 && until_true $deadline looks_like bare-window
 check "F1 without a window manager leaves the window whole" $? "$(xwininfo -id "$window" | grep -E 'Width|Height')"
 xdotool key Escape
-ended_with 0
+ended_with $pid 0
 check "Escape ends the game with status 0" $? "status $status"
 
 # Full screen asked for by the settings, with no window manager to give it: a whole window.
@@ -121,7 +112,7 @@ check "full-screen settings without a window manager give a whole window" $? \
 [ "$(grep -c -x -F "Unable to toggle fullscreen: no window manager on this desktop makes windows full screen" "$err")" = 1 ]
 check "and say so once" $? "stderr: $(cat "$err")"
 xdotool key Escape
-ended_with 0
+ended_with $pid 0
 
 # managed: the window manager has taken the window on, so it can close it.
 managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
@@ -138,7 +129,7 @@ for _ in $(seq 1 20); do
     if start_game && until_true $deadline managed; then
         shown=$((shown + 1))
         wmctrl -i -c "$window"
-        ended_with 0 && [ ! -s "$err" ] && closed=$((closed + 1))
+        ended_with $pid 0 && [ ! -s "$err" ] && closed=$((closed + 1))
     else
         kill -KILL $pid 2>/dev/null
         wait $pid
@@ -160,7 +151,7 @@ check "F1 from a full-screen start gives a window" $? "$(xwininfo -id "$window" 
 until_true $deadline looks_like bare-window
 check "with the whole picture" $? "$("$shot" differ "$work/now.png" "$work/bare-window.png") differs"
 xdotool key Escape
-ended_with 0
+ended_with $pid 0
 check "and Escape ends it with status 0 and no message" $([ $status = 0 ] && [ ! -s "$err" ]; echo $?) "status $status: $(cat "$err")"
 
 # F1 in the menu, in a running duel and in a paused duel. The ships are on the keyboard and
@@ -229,7 +220,7 @@ xdotool keyup Control_R Control_L
 # Closing the window on the result screen.
 until_true $deadline says result
 wmctrl -i -c "$window"
-ended_with 0
+ended_with $pid 0
 check "closing the window on the result screen ends with status 0" $? "status $status"
 check "nothing on standard error" $([ ! -s "$err" ]; echo $?) "$(cat "$err")"
 
@@ -240,7 +231,7 @@ until_true $deadline managed
 xdotool key Return
 until_true $deadline says "duel 100 100"
 wmctrl -i -c "$window"
-ended_with 0
+ended_with $pid 0
 check "closing the window in a duel ends with status 0" $? "status $status"
 
 finish

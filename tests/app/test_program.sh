@@ -7,22 +7,26 @@ export SDL_VIDEODRIVER=offscreen
 source "$2/tests/support/script.sh"
 
 # No settings file: the message once, the game runs until its window is closed (SDL turns
-# SIGTERM into the same quit event), and it ends with status 0.
+# SIGTERM into the same quit event once it has started), and it ends with status 0.
 cd "$work"
 "$game" 2>"$work/err" &
 pid=$!
-sleep 2
-kill -0 $pid 2>/dev/null; check "still running after 2 s" $? "the game ended early: $(cat "$work/err")"
+until_true 60 game_up $pid
+check "the game comes up" $? "not after a minute: $(cat "$work/err")"
+kill -0 $pid 2>/dev/null
+check "and keeps running" $? "the game ended early: $(cat "$work/err")"
 kill -TERM $pid
-wait $pid; status=$?
-check "closing ends with status 0" $([ $status = 0 ]; echo $?) "status $status"
+ended_with $pid 0
+check "closing ends with status 0" $? "status $status"
 count=$(grep -c -x 'Unable to open inicialization file. Using default valueas.' "$work/err")
 check "missing-file message once" $([ "$count" = 1 ]; echo $?) "printed $count times: $(cat "$work/err")"
 
 # A size SDL refuses: status 2 and the video-mode message.
 printf -- '-5 480 0 0 0\n' > "$work/kormo.txt"
-timeout 20 "$game" 2>"$work/err"; status=$?
-check "negative width exits 2" $([ $status = 2 ]; echo $?) "status $status"
+"$game" 2>"$work/err" &
+pid=$!
+ended_with $pid 2
+check "negative width exits 2" $? "status $status"
 grep -q '^Unable to create OpenGL screen: .' "$work/err"
 check "video-mode message" $? "got: $(cat "$work/err")"
 
@@ -30,9 +34,10 @@ check "video-mode message" $? "got: $(cat "$work/err")"
 printf '0 0 0 0 1\n' > "$work/kormo.txt"
 "$game" 2>"$work/err" &
 pid=$!
-sleep 2
+until_true 60 game_up $pid
+check "zero size comes up" $? "not after a minute: $(cat "$work/err")"
 kill -TERM $pid
-wait $pid; status=$?
-check "zero size runs and closes with 0" $([ $status = 0 ]; echo $?) "status $status: $(cat "$work/err")"
+ended_with $pid 0
+check "zero size runs and closes with 0" $? "status $status: $(cat "$work/err")"
 
 finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole game as a player meets it, in a real X window with real key presses: both ships
 # set to the computer in the menu, Enter, the duel runs to its end, the result shows, a key
-# after a second returns to the menu, and Escape ends the game with status 0.
+# once its second is over returns to the menu, and Escape ends the game with status 0.
 set -u
 build=$1
 source=$2
@@ -11,44 +11,31 @@ fi
 unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"
 
-# Which screen is showing, told from a screenshot.
-screen_kind() {
-    import -window root png:- 2>/dev/null | "$source/tools/screenkind.py"
-}
+screen_is() { import -window "$window" "$work/now.png" 2>/dev/null && [ "$("$source/tests/support/shot.py" screen "$work/now.png")" = "$1" ]; }
+# back_to_menu: one key on the result screen; it counts once the screen's second is over.
+back_to_menu() { xdotool key space; screen_is menu; }
 
 cd "$source/data"
 err="$work/stderr"
 "$build/valdrun" 2>"$err" &
 pid=$!
 until_true 60 game_window $pid
-check "window titled Valdrun" $? "no window"
-[ -n "$window" ] || { finish; exit; }
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 1
+check "window titled Valdrun" $? "no window" || { finish; exit; }
+until_true 60 screen_is menu
+check "the menu shows" $? "$("$source/tests/support/shot.py" screen "$work/now.png")"
 
 xdotool key o          # left: W A S D -> computer
 xdotool key p p        # right: arrows -> W A S D -> computer
 xdotool key Return
 
-kind=other
-for _ in $(seq 1 150); do
-    sleep 2
-    kill -0 $pid 2>/dev/null || break
-    kind=$(screen_kind)
-    [ "$kind" = result ] && break
-done
-check "the duel ends on the result picture" $([ "$kind" = result ]; echo $?) "still '$kind'"
+until_true 600 screen_is result
+check "the duel ends on the result picture" $? "still '$("$source/tests/support/shot.py" screen "$work/now.png")'"
 
-sleep 1.5
-xdotool key space
-sleep 1
-kind=$(screen_kind)
-check "a key after a second returns to the menu" $([ "$kind" = other ]; echo $?) "still '$kind'"
+until_true 60 back_to_menu
+check "a key after a second returns to the menu" $? "still '$("$source/tests/support/shot.py" screen "$work/now.png")'"
 
 xdotool key Escape
-for _ in $(seq 1 20); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
-kill -0 $pid 2>/dev/null && kill -KILL $pid
-wait $pid; status=$?
-check "Escape in the menu ends with status 0" $([ $status = 0 ]; echo $?) "status $status"
+ended_with $pid 0
+check "Escape in the menu ends with status 0" $? "status $status"
 check "nothing on standard error" $([ ! -s "$err" ]; echo $?) "$(cat "$err")"
 finish

@@ -37,3 +37,18 @@ game_window() {
     window=$(xdotool search --pid "$1" --name '^Valdrun$' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
+
+# game_up PID: the game has started SDL and opened its OpenGL drawable (the GL driver is
+# mapped), so SDL turns a SIGTERM into a quit from now on, as a window manager's close.
+game_up() {
+    grep -q '_dri\.so' "/proc/$1/maps" 2>/dev/null
+}
+
+# ended_with PID STATUS: waits a minute at most for the game to end (then ends it) and checks
+# how it ended; the status is left in $status.
+ended_with() {
+    until_true 60 sh -c "! kill -0 $1 2>/dev/null" || kill -KILL "$1" 2>/dev/null
+    wait "$1"
+    status=$?
+    [ "$status" = "$2" ]
+}

@@ -23,18 +23,16 @@ done
 listing=$(diff <(ls "$tree/data") <(ls "$prefix/share/valdrun"))
 check "every data file in share/valdrun/" $([ -z "$listing" ]; echo $?) "$listing"
 
-# start LABEL: runs the launcher for two seconds, then closes the game as a window manager
-# would (SDL turns SIGTERM into a quit) and expects status 0.
+# start LABEL: runs the launcher until the game is up, then closes the game as a window
+# manager would (SDL turns SIGTERM into a quit once it has started) and expects status 0.
 start() {
     "$prefix/bin/valdrun" 2>"$work/err" &
     local pid=$!
-    sleep 2
-    kill -0 $pid 2>/dev/null
-    check "$1: still running after 2 s" $? "it ended early: $(cat "$work/err")"
+    until_true 60 game_up $pid
+    check "$1: the game comes up" $? "not after a minute: $(cat "$work/err")"
     kill -TERM $pid 2>/dev/null
-    wait $pid
-    local status=$?
-    check "$1: closes with status 0" $([ $status = 0 ]; echo $?) "status $status: $(cat "$work/err")"
+    ended_with $pid 0
+    check "$1: closes with status 0" $? "status $status: $(cat "$work/err")"
     ! grep -q 'Unable to' "$work/err"
     check "$1: finds its settings and data" $? "$(cat "$work/err")"
 }

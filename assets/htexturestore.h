@@ -40,13 +40,24 @@ public:
     // only textures loaded afterwards.
     void setFilterMode(int mode);
 
-    HTextureEntry* slots[MAX_TEXTURES] = {};  // owned; null is an empty slot
-    int    count     = 0;                     // textures held now (filled slots)
+    // How many textures the store holds now.
+    int textureCount() const { return count; }
+    // The texture under an id; null for -1, an id out of range and an empty slot.
+    const HTextureEntry* entry(int id) const
+    {
+        return id >= 0 && id < MAX_TEXTURES ? slots[id] : nullptr;
+    }
+
     bool   mipmaps   = false;                 // build mipmaps for textures loaded from now on
     GLenum minFilter = GL_LINEAR;             // GL_TEXTURE_MIN_FILTER for textures loaded from now on
     GLenum magFilter = GL_LINEAR;             // GL_TEXTURE_MAG_FILTER for textures loaded from now on
 
 private:
+    // Only the store fills and empties slots: the count must stay the number of filled ones,
+    // and each entry's texture is deleted once.
+    HTextureEntry* slots[MAX_TEXTURES] = {};  // owned; null is an empty slot
+    int            count = 0;                 // textures held now (filled slots)
+
     // The picture read by SDL_image, as 24-bit rows in red, green, blue byte order, bottom row
     // first; null (with a message) on failure. The caller frees it.
     SDL_Surface* loadImage(const char* fileName);

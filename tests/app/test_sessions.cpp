@@ -239,7 +239,7 @@ TEST_P(DamagedFile, EverySessionEndsBackInTheMenuWithOnlyTheDocumentedMessages)
         damageFile(folder.path(name), damage, static_cast<unsigned>(std::hash<std::string>()(name)));
         ScopedChdir into(folder.dir);
         FilterSettings keep;
-        const int texturesBefore = textureStore.count;
+        const int texturesBefore = textureStore.textureCount();
 
         testing::internal::CaptureStderr();
         HApplication* app = startSession();
@@ -248,7 +248,7 @@ TEST_P(DamagedFile, EverySessionEndsBackInTheMenuWithOnlyTheDocumentedMessages)
         std::string printed = testing::internal::GetCapturedStderr();
 
         EXPECT_NE(picture, "") << "the session did not come back to the menu";
-        EXPECT_EQ(textureStore.count, texturesBefore) << "textures left behind";
+        EXPECT_EQ(textureStore.textureCount(), texturesBefore) << "textures left behind";
 
         std::string rest;
         std::vector<Message> messages = splitMessages(printed, rest);
@@ -314,11 +314,11 @@ TEST(LongSession, TwentyDuelsLeaveTheTexturesAndTheHeapAsTheFirstLeftThem)
     ASSERT_NE(playCycle(*app, false), "");
 
     ASSERT_NE(playCycle(*app, false), "");
-    const int texturesAfterFirst = textureStore.count;
+    const int texturesAfterFirst = textureStore.textureCount();
     const size_t heapAfterFirst = heapInUse();
     for (int cycle = 2; cycle <= 20; ++cycle)
         ASSERT_NE(playCycle(*app, false), "") << "cycle " << cycle;
-    EXPECT_EQ(textureStore.count, texturesAfterFirst);
+    EXPECT_EQ(textureStore.textureCount(), texturesAfterFirst);
     EXPECT_EQ(heapInUse(), heapAfterFirst);
     delete app;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

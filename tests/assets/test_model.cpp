@@ -331,7 +331,7 @@ TEST_F(ModelDrawing, ThreeDsModelsLoadTheirTexturesAndDrawByTheirMaterials)
     ASSERT_TRUE(writeBmp24(dir.path("skin.bmp"), picture));
     dir.write("model.3ds", threeSquares("skin.bmp", "skin.bmp"));
     ScopedChdir inDir(dir.dir);
-    int held = textureStore.count;
+    int held = textureStore.textureCount();
     {
         HModel model;
         ASSERT_TRUE(model.load("model.3ds"));
@@ -343,7 +343,7 @@ TEST_F(ModelDrawing, ThreeDsModelsLoadTheirTexturesAndDrawByTheirMaterials)
         ASSERT_GE(first, 0);
         ASSERT_GE(second, 0);
         EXPECT_NE(first, second);
-        EXPECT_EQ(textureStore.count, held + 2);
+        EXPECT_EQ(textureStore.textureCount(), held + 2);
         EXPECT_EQ(model.objects[0].materialIndex, 0);
         EXPECT_EQ(model.objects[1].materialIndex, -1);
         EXPECT_EQ(model.objects[2].materialIndex, 1);
@@ -383,9 +383,9 @@ TEST_F(ModelDrawing, ThreeDsModelsLoadTheirTexturesAndDrawByTheirMaterials)
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(GLuint(bound), textureStore.slots[first]->glName);
+        EXPECT_EQ(GLuint(bound), textureStore.entry(first)->glName);
     }
-    EXPECT_EQ(textureStore.count, held);
+    EXPECT_EQ(textureStore.textureCount(), held);
 }
 
 TEST_F(ModelDrawing, ShortCoordinateListsAndMissingTexturesStillDraw)
@@ -413,7 +413,7 @@ TEST_F(ModelDrawing, HundredsOfModelsComeAndGoWithoutFillingTheStore)
     ASSERT_TRUE(writeBmp24(dir.path("skin.bmp"), stripedPicture(2, 2)));
     dir.write("model.3ds", threeSquares("skin.bmp", "skin.bmp"));
     ScopedChdir inDir(dir.dir);
-    int held = textureStore.count;
+    int held = textureStore.textureCount();
     for (int cycle = 0; cycle < 300; ++cycle) {
         HModel* model = new HModel;
         ASSERT_TRUE(model->load("model.3ds"));
@@ -421,7 +421,7 @@ TEST_F(ModelDrawing, HundredsOfModelsComeAndGoWithoutFillingTheStore)
         ASSERT_GE(model->materials[2].textureId, 0) << "cycle " << cycle;
         model->draw();
         delete model;
-        ASSERT_EQ(textureStore.count, held) << "cycle " << cycle;
+        ASSERT_EQ(textureStore.textureCount(), held) << "cycle " << cycle;
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 Picture readTexture(int id)
 {
     Picture texture;
-    glBindTexture(GL_TEXTURE_2D, textureStore.slots[id]->glName);
+    glBindTexture(GL_TEXTURE_2D, textureStore.entry(id)->glName);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texture.width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texture.height);
     texture.pixels.resize(static_cast<std::size_t>(texture.width) * texture.height);
@@ -51,13 +51,13 @@ protected:
     {
         ensureGlContext();
         textureStore.setFilterMode(1);
-        heldBefore = textureStore.count;
+        heldBefore = textureStore.textureCount();
     }
     void TearDown() override
     {
         for (int id : loaded)
             textureStore.release(id);
-        EXPECT_EQ(textureStore.count, heldBefore);
+        EXPECT_EQ(textureStore.textureCount(), heldBefore);
     }
     int load(const std::string& path)
     {
@@ -111,7 +111,7 @@ TEST_F(TextureStore, PaletteGreyAndAlphaPicturesAreConvertedToTrueColours)
 TEST_F(TextureStore, MissingFileIsReportedAndChangesNothing)
 {
     std::string path = dir.path("absent.jpg");
-    int held = textureStore.count;
+    int held = textureStore.textureCount();
     testing::internal::CaptureStderr();
     EXPECT_EQ(textureStore.load(path.c_str()), -1);
     std::string message = testing::internal::GetCapturedStderr();
@@ -119,7 +119,7 @@ TEST_F(TextureStore, MissingFileIsReportedAndChangesNothing)
     EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
     EXPECT_GT(message.size(), prefix.size() + 1) << "SDL's reason is missing: " << message;
     EXPECT_EQ(message.back(), '\n');
-    EXPECT_EQ(textureStore.count, held);
+    EXPECT_EQ(textureStore.textureCount(), held);
 }
 
 TEST_F(TextureStore, TheSameFileTwiceGivesTwoTextures)
@@ -131,16 +131,16 @@ TEST_F(TextureStore, TheSameFileTwiceGivesTwoTextures)
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     EXPECT_NE(first, second);
-    EXPECT_NE(textureStore.slots[first]->glName, textureStore.slots[second]->glName);
-    EXPECT_STREQ(textureStore.slots[first]->fileName, bmp.c_str());
-    EXPECT_EQ(textureStore.slots[first]->refCount, 1);
+    EXPECT_NE(textureStore.entry(first)->glName, textureStore.entry(second)->glName);
+    EXPECT_STREQ(textureStore.entry(first)->fileName, bmp.c_str());
+    EXPECT_EQ(textureStore.entry(first)->refCount, 1);
 }
 
 TEST_F(TextureStore, AFullStoreRefusesWithItsMessageWithoutReadingAndKeepsEveryTexture)
 {
     std::string bmp = dir.path("one.bmp");
     ASSERT_TRUE(writeBmp24(bmp, stripedPicture(1, 1)));
-    while (textureStore.count < MAX_TEXTURES)
+    while (textureStore.textureCount() < MAX_TEXTURES)
         ASSERT_GE(load(bmp), 0);
     testing::internal::CaptureStderr();
     // A file that does not exist: the store must not even try to read it.
@@ -149,12 +149,12 @@ TEST_F(TextureStore, AFullStoreRefusesWithItsMessageWithoutReadingAndKeepsEveryT
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "file: HTextureStore, line: 49 MAX_TEXTURES too small - please use larger number.\n"
               "file: HTextureStore, line: 49 MAX_TEXTURES too small - please use larger number.\n");
-    EXPECT_EQ(textureStore.count, MAX_TEXTURES);
+    EXPECT_EQ(textureStore.textureCount(), MAX_TEXTURES);
     for (int id = 0; id < MAX_TEXTURES; ++id) {
         textureStore.bind(id);
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(GLuint(bound), textureStore.slots[id]->glName) << id;
+        EXPECT_EQ(GLuint(bound), textureStore.entry(id)->glName) << id;
     }
     // One texture given back makes room for one more, in the slot just emptied.
     textureStore.release(37);
@@ -173,17 +173,17 @@ TEST_F(TextureStore, TexturesAreFreedWithTheirOwnersForAnyNumberOfCycles)
         int b = textureStore.load(bmp.c_str());
         ASSERT_GE(a, 0) << "cycle " << cycle;
         ASSERT_GE(b, 0) << "cycle " << cycle;
-        EXPECT_EQ(textureStore.count, heldBefore + 3);
-        GLuint nameA = textureStore.slots[a]->glName;
+        EXPECT_EQ(textureStore.textureCount(), heldBefore + 3);
+        GLuint nameA = textureStore.entry(a)->glName;
         textureStore.release(a);
-        EXPECT_EQ(textureStore.slots[a], nullptr);
+        EXPECT_EQ(textureStore.entry(a), nullptr);
         EXPECT_FALSE(glIsTexture(nameA)) << "cycle " << cycle;
         // Released once more by a careless owner: nothing happens to the others.
         textureStore.release(a);
         textureStore.release(b);
-        EXPECT_EQ(textureStore.count, heldBefore + 1);
+        EXPECT_EQ(textureStore.textureCount(), heldBefore + 1);
     }
-    ASSERT_NE(textureStore.slots[kept], nullptr);
+    ASSERT_NE(textureStore.entry(kept), nullptr);
     expectUploaded(kept, stripedPicture(2, 2), 0, "the texture kept through the cycles");
 }
 
@@ -221,7 +221,7 @@ TEST_F(TextureStore, FilterModesApplyToTexturesLoadedAfterwards)
         EXPECT_EQ(textureStore.magFilter, c.mag) << c.mode;
         int id = load(bmp);
         ASSERT_GE(id, 0);
-        glBindTexture(GL_TEXTURE_2D, textureStore.slots[id]->glName);
+        glBindTexture(GL_TEXTURE_2D, textureStore.entry(id)->glName);
         GLint min = 0, mag = 0, level1 = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
@@ -255,7 +255,7 @@ TEST_F(TextureStore, BindAndUnbindSetTexturingAndColour)
     ASSERT_TRUE(writeBmp24(bmp, stripedPicture(1, 1)));
     int id = load(bmp);
     ASSERT_GE(id, 0);
-    GLuint name = textureStore.slots[id]->glName;
+    GLuint name = textureStore.entry(id)->glName;
 
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 0, 0);
@@ -266,7 +266,7 @@ TEST_F(TextureStore, BindAndUnbindSetTexturingAndColour)
 
     // No texture, or an empty slot: only the colour changes.
     for (int none : {-1, MAX_TEXTURES - 1}) {
-        ASSERT_EQ(textureStore.slots[MAX_TEXTURES - 1], nullptr);
+        ASSERT_EQ(textureStore.entry(MAX_TEXTURES - 1), nullptr);
         glColor3f(0, 1, 0);
         textureStore.bind(none);
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << none;
@@ -291,7 +291,7 @@ TEST_F(TextureStore, LongFileNamesLoadAndAreCutInTheRecord)
     ScopedChdir inDir(dir.dir);
     int id = load(name);
     ASSERT_GE(id, 0);
-    EXPECT_EQ(std::string(textureStore.slots[id]->fileName), name.substr(0, TEXTURE_FILE_NAME_SIZE - 1));
+    EXPECT_EQ(std::string(textureStore.entry(id)->fileName), name.substr(0, TEXTURE_FILE_NAME_SIZE - 1));
 }
 
 }  // namespace

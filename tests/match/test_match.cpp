@@ -243,7 +243,7 @@ TEST_F(Match, TheBackdropFillsTheWholeView)
 TEST_F(Match, HoursOfPlayKeepTheTextureStoreSteady)
 {
     app->switchToMenu();
-    int held = textureStore.count;
+    int held = textureStore.textureCount();
     for (int round = 0; round < 40; ++round) {
         app->switchToMatch(CONTROL_COMPUTER, CONTROL_COMPUTER);
         app->update(1);
@@ -254,7 +254,7 @@ TEST_F(Match, HoursOfPlayKeepTheTextureStoreSteady)
         app->update(1);
         app->switchToMenu();
     }
-    EXPECT_EQ(textureStore.count, held);
+    EXPECT_EQ(textureStore.textureCount(), held);
 }
 
 }  // namespace

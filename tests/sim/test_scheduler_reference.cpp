@@ -281,7 +281,7 @@ enum class Spacing {
                // floor((2kn + n mod d) / 2d): for 10/3 the intervals run 3, 3, 4, 3, 3, 4
     CARRIED,   // (n, d > 0, false): every n ms, one more on a share r/d of the intervals (all
                // of them once r >= d), r = n' mod d' of the last FRACTION set-up (n', d'), 0
-               // before any: tick k at kn + floor(kr / d)
+               // before any: tick k at kn + min(k, floor(kr / d))
     EXTRA,     // (n, d, true), 2 <= d, n <= d: d ticks every n ms, one millisecond apart and
                // the first m ms holding floor((2md + n - 1) / 2n) ticks, md/n rounded halves
                // down: for 1/3 three in every ms, for 2/3 one and two in turn
@@ -321,7 +321,7 @@ struct NaiveTiming {
         switch (spacing) {
         case Spacing::EVEN: return k * every;
         case Spacing::FRACTION: return (2 * k * n + n % d) / (2 * d);
-        case Spacing::CARRIED: return k * n + (carried >= d ? k : k * carried / d);
+        case Spacing::CARRIED: return k * n + std::min(k, k * carried / d);
         case Spacing::EXTRA: break;
         }
         return k;
@@ -490,6 +490,48 @@ private:
 };
 
 // ----- the comparison -----
+
+struct SpacingCase {
+    std::vector<PeriodForm> forms;    // set up in this order
+    std::vector<int64_t>    spacing;  // ms between ticks; for extra ticks, the ticks of each ms
+};
+
+// The naive reading, worked out by hand from the rules: the closed forms are not taken on trust.
+TEST(NaiveTiming, ClosedFormsGiveTheHandWorkedSpacings)
+{
+    const SpacingCase cases[] = {
+        {{{25, 0, false}}, {26, 26}},
+        {{{5, 0, true}}, {5, 5}},
+        {{{999, 1, true}}, {999, 999}},
+        {{{10, 3, true}}, {3, 3, 4, 3, 3, 4}},
+        {{{7, 2, true}}, {3, 4, 3, 4}},
+        {{{9, 4, true}}, {2, 2, 2, 3, 2, 2, 2, 3}},
+        {{{8, 3, true}}, {3, 2, 3, 3, 2, 3}},  // the phase shows: not 2, 3, 3 as 8k/3 would
+        {{{3 * 65536 + 32768, 65536, true}}, {3, 4, 3, 4}},
+        {{{4, 5, false}}, {4, 4, 4}},                          // nothing carried
+        {{{10, 3, true}, {5, 7, false}}, {5, 5, 5, 5, 5, 5, 6}},  // 1 of 7 carried
+        {{{11, 4, true}, {4, 1, false}}, {5, 5, 5}},           // 3 of 1: every interval
+        {{{11, 4, true}, {2, 3, true}, {4, 1, false}}, {5, 5}},  // kept past extra ticks
+        {{{25, 0, false}, {0, 5, false}}, {26, 26}},           // zero numerators: no change
+        {{{7, 2, true}, {0, 3, true}}, {3, 4, 3}},
+        {{{1, 3, true}}, {3, 3, 3}},
+        {{{2, 3, true}}, {1, 2, 1, 2}},
+        {{{2, 5, true}}, {2, 3, 2, 3}},
+        {{{3, 4, true}}, {1, 2, 1, 1, 2, 1}},  // 4m/3 rounded halves down, not down
+        {{{3, 3, true}}, {1, 1, 1}},
+    };
+    for (const SpacingCase& c : cases) {
+        NaiveTiming timing;
+        for (const PeriodForm& form : c.forms)
+            timing.setUp(form);
+        std::vector<int64_t> spacing;
+        for (int64_t i = 1; i <= static_cast<int64_t>(c.spacing.size()); ++i)
+            spacing.push_back(timing.spacing == Spacing::EXTRA
+                                  ? timing.ticksInFirst(i) - timing.ticksInFirst(i - 1)
+                                  : timing.nextInterval());
+        EXPECT_EQ(spacing, c.spacing) << describe(c.forms);
+    }
+}
 
 std::string firstDifference(const std::vector<Call>& wheel, const std::vector<Call>& naive)
 {

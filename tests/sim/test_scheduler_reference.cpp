@@ -393,19 +393,21 @@ public:
     }
     void advance(int ms)
     {
-        for (int id : latestFirst([](const NaiveClient& c) { return c.everyFrame; }))
+        std::vector<int> ids;  // one buffer for every millisecond of the advance
+        for (int id : latestFirst([](const NaiveClient& c) { return c.everyFrame; }, ids))
             calls.push_back({elapsed, id, true, ms});
         for (int i = 0; i < ms; ++i) {
             const int64_t now = ++elapsed;
-            for (int id : latestFirst([now](const NaiveClient& c) {
-                     return !c.everyFrame && !c.overflow && c.due == now;
-                 })) {
+            const auto dueNow = [now](const NaiveClient& c) {
+                return !c.everyFrame && !c.overflow && c.due == now;
+            };
+            for (int id : latestFirst(dueNow, ids)) {
                 NaiveClient& client = *clients[id];
                 if (client.listed && client.due == now && !client.overflow)
                     runTicks(id, now);
             }
             if (now % LAP_MS == 0)
-                wrap(now);
+                wrap(now, ids);
         }
     }
 
@@ -414,11 +416,11 @@ public:
     int64_t                                   elapsed = 0;
 
 private:
-    // The listed clients that pass the test, the latest arrival first.
+    // The listed clients that pass the test, the latest arrival first, in ids.
     template <typename Test>
-    std::vector<int> latestFirst(Test test) const
+    const std::vector<int>& latestFirst(Test test, std::vector<int>& ids) const
     {
-        std::vector<int> ids;
+        ids.clear();
         for (size_t id = 0; id < clients.size(); ++id)
             if (clients[id]->listed && test(*clients[id]))
                 ids.push_back(static_cast<int>(id));
@@ -474,12 +476,12 @@ private:
         client.arrival = ++arrivals;
     }
     // The clients waiting for the coming lap take their places in it, the earliest first.
-    void wrap(int64_t now)
+    void wrap(int64_t now, std::vector<int>& ids)
     {
-        std::vector<int> coming = latestFirst([now](const NaiveClient& c) {
+        const auto coming = [now](const NaiveClient& c) {
             return !c.everyFrame && c.overflow && c.due <= now + LAP_MS;
-        });
-        for (int id : coming) {
+        };
+        for (int id : latestFirst(coming, ids)) {
             clients[id]->overflow = false;
             clients[id]->arrival = ++arrivals;
         }

@@ -1,14 +1,25 @@
 // The timer wheel against a deliberately naive scheduler that keeps every client's next due
 // millisecond and scans time one millisecond at a time, over seeded random runs of
 // insertions, removals, period changes and advances, with clients that insert and remove
-// clients from inside their ticks. Both must make the same calls in the same order.
+// clients and change periods from inside their ticks. Both must make the same calls in the
+// same order.
+//
+// The naive one never asks a GTimed how far apart the ticks come: it reads the arguments of
+// each setPeriod in its own terms and takes the tick times from closed forms (NaiveTiming),
+// so a slip in the wheel's set-up or spreading arithmetic is not made twice.
 //
 // What the naive one has to know of the wheel, besides the periods:
 // - a first delay a ticks a + 1 ms on, or a + 2 ms on from 999 up (through the overflow list);
 // - clients due in the same millisecond run in the reverse order of their arrival in its
 //   bucket, and clients come out of the overflow list when the wheel wraps before their lap,
 //   the earliest arrival in the overflow list taking the latest place in its bucket;
-// - a removed client is not called again; one removed during its own tick is not put back.
+// - a removed client is not called again; one removed during its own tick is not put back;
+// - a client out of the scheduler keeps its place in the spacing of its set-up and goes on
+//   from there when it comes back; extra ticks that a removal cut short are still owed, and
+//   the next millisecond in which it ticks makes them up.
+// The random runs leave out one thing: a client's extra ticks within a millisecond (its second
+// and later in it) never change its period. There the wheel's extra-tick rule would carry
+// what it still owes under the old set-up over into the new one, a mix with no plain reading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,9 +66,18 @@ struct PeriodForm {
     bool     ratio;
 };
 
+std::string describe(const std::vector<PeriodForm>& forms)
+{
+    std::ostringstream text;
+    for (const PeriodForm& form : forms)
+        text << (&form == &forms.front() ? "" : " then ") << "(" << form.numerator << ", "
+             << form.denominator << ", " << form.ratio << ")";
+    return text.str();
+}
+
 PeriodForm randomForm(Random& random)
 {
-    switch (random.below(9)) {
+    switch (random.below(10)) {
     case 0: return {uint32_t(1 + random.below(1200)), 0, false};
     case 1: return {uint32_t(1 + random.below(2100)), uint32_t(random.below(2)), true};
     case 2: {  // a fraction of a millisecond spread by lengthening
@@ -65,16 +85,27 @@ PeriodForm randomForm(Random& random)
         return {d + 1 + random.below(3000), d, true};
     }
     case 3: {  // extra ticks within a millisecond
-        const uint32_t d = 2 + random.below(3);
+        const uint32_t d = 2 + random.below(5);
         return {uint32_t(1 + random.below(d)), d, true};
     }
-    case 4:  // zero numerators (refused) and the step kept from a ratio form
+    case 4:  // zero numerators (nothing changes) and the fraction kept from a ratio form
         return {uint32_t(random.below(40)), uint32_t(random.below(6)), false};
-    case 5: return {25, 0, false};
-    case 6: return {15, 0, false};
-    case 7: return {999, 1, true};
+    case 5:  // a fraction in 16.16 fixed point
+        return {uint32_t(65536 * (1 + random.below(30)) + random.below(65536)), 65536, true};
+    case 6: return {25, 0, false};
+    case 7: return {15, 0, false};
+    case 8: return {999, 1, true};
     default: return {1000, 0, false};
     }
+}
+
+// One or two set-ups: a second one reads what the first left behind.
+std::vector<PeriodForm> randomSetUps(Random& random)
+{
+    std::vector<PeriodForm> forms{randomForm(random)};
+    if (random.below(3) == 0)
+        forms.push_back(randomForm(random));
+    return forms;
 }
 
 int randomDelay(Random& random)
@@ -89,13 +120,14 @@ int randomDelay(Random& random)
 enum class Act { NOTHING, REMOVE_SELF, REMOVE_OTHER, ADD_NEW, REINSERT_SELF, CHANGE_PERIOD };
 
 struct Decision {
-    Act        act   = Act::NOTHING;
-    int        other = 0;
-    int        delay = 0;
-    PeriodForm form{1, 1, true};
+    Act                     act   = Act::NOTHING;
+    int                     other = 0;
+    int                     delay = 0;
+    std::vector<PeriodForm> forms;
 };
 
-Decision decide(uint64_t seed, int id, int tickIndex, int clientCount)
+// extraTick: the client ticked already in this millisecond; such a tick changes no period.
+Decision decide(uint64_t seed, int id, int tickIndex, int clientCount, bool extraTick)
 {
     Decision d;
     if (id == SENTINEL)
@@ -110,13 +142,13 @@ Decision decide(uint64_t seed, int id, int tickIndex, int clientCount)
     } else if (roll < 11 && clientCount < MAX_CLIENTS) {
         d.act = Act::ADD_NEW;
         d.delay = randomDelay(random);
-        d.form = randomForm(random);
+        d.forms = randomSetUps(random);
     } else if (roll < 14) {
         d.act = Act::REINSERT_SELF;
         d.delay = randomDelay(random);
-    } else if (roll < 17) {
+    } else if (roll < 17 && !extraTick) {
         d.act = Act::CHANGE_PERIOD;
-        d.form = randomForm(random);
+        d.forms = {randomForm(random)};
     }
     return d;
 }
@@ -152,18 +184,20 @@ public:
 
     WheelRun* run;  // not owned
     int       id;
-    int       tickIndex = 0;
+    int       tickIndex     = 0;
+    int64_t   previousTick  = -1;  // ms of the last tick
 };
 
 class WheelRun {
 public:
     explicit WheelRun(uint64_t seed) : seed(seed) {}
 
-    bool add(int delay, PeriodForm form, bool everyFrame)
+    bool add(int delay, const std::vector<PeriodForm>& forms, bool everyFrame)
     {
         auto client = std::make_unique<WheelClient>(this, static_cast<int>(clients.size()));
         client->everyFrame = everyFrame;
-        client->setPeriod(form.numerator, form.denominator, form.ratio);
+        for (const PeriodForm& form : forms)
+            client->setPeriod(form.numerator, form.denominator, form.ratio);
         clients.push_back(std::move(client));
         return reinsert(*clients.back(), delay);
     }
@@ -199,13 +233,14 @@ public:
         case Act::NOTHING: break;
         case Act::REMOVE_SELF: scheduler.remove(&client); break;
         case Act::REMOVE_OTHER: scheduler.remove(clients[d.other].get()); break;
-        case Act::ADD_NEW: add(d.delay, d.form, false); break;
+        case Act::ADD_NEW: add(d.delay, d.forms, false); break;
         case Act::REINSERT_SELF:
             scheduler.remove(&client);
             reinsert(client, d.delay);
             break;
         case Act::CHANGE_PERIOD:
-            client.setPeriod(d.form.numerator, d.form.denominator, d.form.ratio);
+            for (const PeriodForm& form : d.forms)
+                client.setPeriod(form.numerator, form.denominator, form.ratio);
             break;
         }
     }
@@ -221,8 +256,12 @@ public:
 
 void WheelClient::tick()
 {
-    run->calls.push_back({run->tickMs(), id, false, 0});
-    run->act(*this, decide(run->seed, id, tickIndex++, static_cast<int>(run->clients.size())));
+    const int64_t ms = run->tickMs();
+    const bool extraTick = ms == previousTick;
+    previousTick = ms;
+    run->calls.push_back({ms, id, false, 0});
+    run->act(*this, decide(run->seed, id, tickIndex++, static_cast<int>(run->clients.size()),
+                           extraTick));
 }
 
 void WheelClient::frame(int ms)
@@ -230,29 +269,108 @@ void WheelClient::frame(int ms)
     run->calls.push_back({run->frameStart, id, true, ms});
 }
 
+// ----- the naive reading of the periods -----
+
+// How a client's ticks are spaced, read from the arguments of setPeriod (n, d, ratio) alone.
+// Every set-up starts a count of its own; a client keeps its place in it while it is out of
+// the scheduler. Tick 0 of a set-up is the first tick after it; the spacing gives the ms from
+// tick 0 to tick k (msToTick) or, for extra ticks, how many ticks its first m ms hold.
+enum class Spacing {
+    EVEN,      // every `every` ms: (n, 0 or 1, true) every n; (n, 0, false) every n + 1
+    FRACTION,  // (n, d, true), 2 <= d < n: one tick every n/d ms, tick k at
+               // floor((2kn + n mod d) / 2d): for 10/3 the intervals run 3, 3, 4, 3, 3, 4
+    CARRIED,   // (n, d > 0, false): every n ms, one more on a share r/d of the intervals (all
+               // of them once r >= d), r = n' mod d' of the last FRACTION set-up (n', d'), 0
+               // before any: tick k at kn + min(k, floor(kr / d))
+    EXTRA,     // (n, d, true), 2 <= d, n <= d: d ticks every n ms, one millisecond apart and
+               // the first m ms holding floor((2md + n - 1) / 2n) ticks, md/n rounded halves
+               // down: for 1/3 three in every ms, for 2/3 one and two in turn
+};
+
+struct NaiveTiming {
+    void setUp(PeriodForm form)
+    {
+        const int64_t n = form.numerator;
+        const int64_t d = form.denominator;
+        if (n == 0)
+            return;  // every form with a zero numerator leaves the set-up as it was
+        numerator = n;
+        denominator = d;
+        intervals = 0;
+        millis = 0;
+        ticks = 0;
+        if (!form.ratio && d == 0) {
+            spacing = Spacing::EVEN;
+            every = n + 1;
+        } else if (!form.ratio) {
+            spacing = Spacing::CARRIED;
+        } else if (d < 2) {
+            spacing = Spacing::EVEN;
+            every = n;
+        } else if (d >= n) {
+            spacing = Spacing::EXTRA;
+        } else {
+            spacing = Spacing::FRACTION;
+            carried = n % d;
+        }
+    }
+    int64_t msToTick(int64_t k) const
+    {
+        const int64_t n = numerator;
+        const int64_t d = denominator;
+        switch (spacing) {
+        case Spacing::EVEN: return k * every;
+        case Spacing::FRACTION: return (2 * k * n + n % d) / (2 * d);
+        case Spacing::CARRIED: return k * n + std::min(k, k * carried / d);
+        case Spacing::EXTRA: break;
+        }
+        return k;
+    }
+    int64_t ticksInFirst(int64_t m) const
+    {
+        return (2 * m * denominator + numerator - 1) / (2 * numerator);
+    }
+    // The ms to the next tick, one tick after the one just made.
+    int64_t nextInterval()
+    {
+        intervals += 1;
+        return msToTick(intervals) - msToTick(intervals - 1);
+    }
+
+    Spacing spacing     = Spacing::EVEN;  // as constructed: every ms
+    int64_t every       = 1;
+    int64_t numerator   = 1;
+    int64_t denominator = 1;
+    int64_t carried     = 0;  // n mod d of the last FRACTION set-up
+    int64_t intervals   = 0;  // intervals this set-up has given
+    int64_t millis      = 0;  // EXTRA: milliseconds in which the client has ticked
+    int64_t ticks       = 0;  // EXTRA: ticks made in them and not cut short by a removal
+};
+
 // ----- the naive scheduler -----
 
 struct NaiveClient {
-    GTimed   timing;              // the period set-up only, by the real setPeriod; never listed
-    bool     everyFrame = false;
-    bool     listed     = false;
-    bool     overflow   = false;  // due a lap or more after it arrived
-    int64_t  due        = 0;      // ms of the next tick
-    uint64_t arrival    = 0;      // when it joined its bucket or list: later ones run first
-    int      removals   = 0;
-    int      tickIndex  = 0;
+    NaiveTiming timing;
+    bool        everyFrame = false;
+    bool        listed     = false;
+    bool        overflow   = false;  // due a lap or more after it arrived
+    int64_t     due        = 0;      // ms of the next tick
+    uint64_t    arrival    = 0;      // when it joined its bucket or list: later ones run first
+    int         removals   = 0;
+    int         tickIndex  = 0;
 };
 
 class NaiveRun {
 public:
     explicit NaiveRun(uint64_t seed) : seed(seed) {}
 
-    bool add(int delay, PeriodForm form, bool everyFrame, int64_t now)
+    bool add(int delay, const std::vector<PeriodForm>& forms, bool everyFrame, int64_t now)
     {
         clients.push_back(std::make_unique<NaiveClient>());
         NaiveClient& client = *clients.back();
         client.everyFrame = everyFrame;
-        client.timing.setPeriod(form.numerator, form.denominator, form.ratio);
+        for (const PeriodForm& form : forms)
+            client.timing.setUp(form);
         return insert(client, delay, now);
     }
     bool insert(NaiveClient& client, int delay, int64_t now)
@@ -275,20 +393,21 @@ public:
     }
     void advance(int ms)
     {
-        for (int id : latestFirst([](const NaiveClient& c) { return c.everyFrame; }))
-            if (clients[id]->listed)
-                calls.push_back({elapsed, id, true, ms});
+        std::vector<int> ids;  // one buffer for every millisecond of the advance
+        for (int id : latestFirst([](const NaiveClient& c) { return c.everyFrame; }, ids))
+            calls.push_back({elapsed, id, true, ms});
         for (int i = 0; i < ms; ++i) {
             const int64_t now = ++elapsed;
-            for (int id : latestFirst([now](const NaiveClient& c) {
-                     return !c.everyFrame && !c.overflow && c.due == now;
-                 })) {
+            const auto dueNow = [now](const NaiveClient& c) {
+                return !c.everyFrame && !c.overflow && c.due == now;
+            };
+            for (int id : latestFirst(dueNow, ids)) {
                 NaiveClient& client = *clients[id];
                 if (client.listed && client.due == now && !client.overflow)
                     runTicks(id, now);
             }
             if (now % LAP_MS == 0)
-                wrap(now);
+                wrap(now, ids);
         }
     }
 
@@ -297,11 +416,11 @@ public:
     int64_t                                   elapsed = 0;
 
 private:
-    // The listed clients that pass the test, the latest arrival first.
+    // The listed clients that pass the test, the latest arrival first, in ids.
     template <typename Test>
-    std::vector<int> latestFirst(Test test) const
+    const std::vector<int>& latestFirst(Test test, std::vector<int>& ids) const
     {
-        std::vector<int> ids;
+        ids.clear();
         for (size_t id = 0; id < clients.size(); ++id)
             if (clients[id]->listed && test(*clients[id]))
                 ids.push_back(static_cast<int>(id));
@@ -310,60 +429,59 @@ private:
         return ids;
     }
     // One tick and what the client decides in it; false when it was removed meanwhile.
-    bool tickOnce(int id, int64_t now)
+    bool tickOnce(int id, int64_t now, bool extraTick)
     {
         NaiveClient& client = *clients[id];
         const int removals = client.removals;
         calls.push_back({now, id, false, 0});
-        const Decision d = decide(seed, id, client.tickIndex++, static_cast<int>(clients.size()));
+        const Decision d = decide(seed, id, client.tickIndex++,
+                                  static_cast<int>(clients.size()), extraTick);
         switch (d.act) {
         case Act::NOTHING: break;
         case Act::REMOVE_SELF: remove(client); break;
         case Act::REMOVE_OTHER: remove(*clients[d.other]); break;
-        case Act::ADD_NEW: add(d.delay, d.form, false, now); break;
+        case Act::ADD_NEW: add(d.delay, d.forms, false, now); break;
         case Act::REINSERT_SELF:
             remove(client);
             insert(client, d.delay, now);
             break;
         case Act::CHANGE_PERIOD:
-            client.timing.setPeriod(d.form.numerator, d.form.denominator, d.form.ratio);
+            for (const PeriodForm& form : d.forms)
+                client.timing.setUp(form);
             break;
         }
         return clients[id]->removals == removals;
     }
+    // The client's ticks of this millisecond, then its next due millisecond.
     void runTicks(int id, int64_t now)
     {
-        if (!tickOnce(id, now))
+        if (!tickOnce(id, now, false))
             return;
-        GTimed& t = clients[id]->timing;
-        int64_t interval = t.period;
-        if (t.spread && t.lengthen) {
-            t.accumulator += t.step;
-            if (t.accumulator >= 2u * t.denominator) {
-                t.accumulator -= 2u * t.denominator;
-                interval += 1;
-            }
-        } else if (t.spread) {
-            // d ticks every n ms: every extra tick pays back 2n of the 2d owed per millisecond.
-            t.accumulator += 2u * t.numerator - 2u * t.denominator;
-            while (static_cast<int32_t>(t.accumulator) < 0) {
-                if (!tickOnce(id, now))
-                    return;
-                t.accumulator += 2u * t.numerator;
-            }
-        }
         NaiveClient& client = *clients[id];
+        NaiveTiming& timing = client.timing;
+        int64_t interval = 1;
+        if (timing.spacing == Spacing::EXTRA) {
+            timing.millis += 1;
+            timing.ticks += 1;
+            while (timing.ticks < timing.ticksInFirst(timing.millis)) {
+                if (!tickOnce(id, now, true))
+                    return;
+                timing.ticks += 1;
+            }
+        } else {
+            interval = timing.nextInterval();
+        }
         client.due = now + interval;
         client.overflow = interval >= LAP_MS;
         client.arrival = ++arrivals;
     }
     // The clients waiting for the coming lap take their places in it, the earliest first.
-    void wrap(int64_t now)
+    void wrap(int64_t now, std::vector<int>& ids)
     {
-        std::vector<int> coming = latestFirst([now](const NaiveClient& c) {
+        const auto coming = [now](const NaiveClient& c) {
             return !c.everyFrame && c.overflow && c.due <= now + LAP_MS;
-        });
-        for (int id : coming) {
+        };
+        for (int id : latestFirst(coming, ids)) {
             clients[id]->overflow = false;
             clients[id]->arrival = ++arrivals;
         }
@@ -374,6 +492,48 @@ private:
 };
 
 // ----- the comparison -----
+
+struct SpacingCase {
+    std::vector<PeriodForm> forms;    // set up in this order
+    std::vector<int64_t>    spacing;  // ms between ticks; for extra ticks, the ticks of each ms
+};
+
+// The naive reading, worked out by hand from the rules: the closed forms are not taken on trust.
+TEST(NaiveTiming, ClosedFormsGiveTheHandWorkedSpacings)
+{
+    const SpacingCase cases[] = {
+        {{{25, 0, false}}, {26, 26}},
+        {{{5, 0, true}}, {5, 5}},
+        {{{999, 1, true}}, {999, 999}},
+        {{{10, 3, true}}, {3, 3, 4, 3, 3, 4}},
+        {{{7, 2, true}}, {3, 4, 3, 4}},
+        {{{9, 4, true}}, {2, 2, 2, 3, 2, 2, 2, 3}},
+        {{{8, 3, true}}, {3, 2, 3, 3, 2, 3}},  // the phase shows: not 2, 3, 3 as 8k/3 would
+        {{{3 * 65536 + 32768, 65536, true}}, {3, 4, 3, 4}},
+        {{{4, 5, false}}, {4, 4, 4}},                          // nothing carried
+        {{{10, 3, true}, {5, 7, false}}, {5, 5, 5, 5, 5, 5, 6}},  // 1 of 7 carried
+        {{{11, 4, true}, {4, 1, false}}, {5, 5, 5}},           // 3 of 1: every interval
+        {{{11, 4, true}, {2, 3, true}, {4, 1, false}}, {5, 5}},  // kept past extra ticks
+        {{{25, 0, false}, {0, 5, false}}, {26, 26}},           // zero numerators: no change
+        {{{7, 2, true}, {0, 3, true}}, {3, 4, 3}},
+        {{{1, 3, true}}, {3, 3, 3}},
+        {{{2, 3, true}}, {1, 2, 1, 2}},
+        {{{2, 5, true}}, {2, 3, 2, 3}},
+        {{{3, 4, true}}, {1, 2, 1, 1, 2, 1}},  // 4m/3 rounded halves down, not down
+        {{{3, 3, true}}, {1, 1, 1}},
+    };
+    for (const SpacingCase& c : cases) {
+        NaiveTiming timing;
+        for (const PeriodForm& form : c.forms)
+            timing.setUp(form);
+        std::vector<int64_t> spacing;
+        for (int64_t i = 1; i <= static_cast<int64_t>(c.spacing.size()); ++i)
+            spacing.push_back(timing.spacing == Spacing::EXTRA
+                                  ? timing.ticksInFirst(i) - timing.ticksInFirst(i - 1)
+                                  : timing.nextInterval());
+        EXPECT_EQ(spacing, c.spacing) << describe(c.forms);
+    }
+}
 
 std::string firstDifference(const std::vector<Call>& wheel, const std::vector<Call>& naive)
 {
@@ -395,7 +555,7 @@ TEST_P(WheelAgainstNaive, SameCallsInTheSameOrder)
     Random random(seed);
     WheelRun wheel(seed);
     NaiveRun naive(seed);
-    const PeriodForm everyMs{1, 1, true};
+    const std::vector<PeriodForm> everyMs{{1, 1, true}};
     ASSERT_TRUE(wheel.add(0, everyMs, false));
     ASSERT_TRUE(naive.add(0, everyMs, false, 0));
 
@@ -408,12 +568,12 @@ TEST_P(WheelAgainstNaive, SameCallsInTheSameOrder)
         bool naiveAnswer = true;
         if (roll < 22 && count < MAX_CLIENTS) {
             const int delay = randomDelay(random);
-            const PeriodForm form = randomForm(random);
+            const std::vector<PeriodForm> forms = randomSetUps(random);
             const bool everyFrame = random.below(10) == 0;
-            what << "add delay " << delay << " (" << form.numerator << ", " << form.denominator
-                 << ", " << form.ratio << ")" << (everyFrame ? " every frame" : "");
-            wheelAnswer = wheel.add(delay, form, everyFrame);
-            naiveAnswer = naive.add(delay, form, everyFrame, naive.elapsed);
+            what << "add delay " << delay << " " << describe(forms)
+                 << (everyFrame ? " every frame" : "");
+            wheelAnswer = wheel.add(delay, forms, everyFrame);
+            naiveAnswer = naive.add(delay, forms, everyFrame, naive.elapsed);
         } else if (count > 1 && roll < 32) {
             what << "remove " << someone;
             wheelAnswer = wheel.scheduler.remove(wheel.clients[someone].get());
@@ -425,11 +585,9 @@ TEST_P(WheelAgainstNaive, SameCallsInTheSameOrder)
             naiveAnswer = naive.insert(*naive.clients[someone], delay, naive.elapsed);
         } else if (count > 1 && roll < 48) {
             const PeriodForm form = randomForm(random);
-            what << "set period of " << someone << " to (" << form.numerator << ", "
-                 << form.denominator << ", " << form.ratio << ")";
+            what << "set period of " << someone << " to " << describe({form});
             wheel.clients[someone]->setPeriod(form.numerator, form.denominator, form.ratio);
-            naive.clients[someone]->timing.setPeriod(form.numerator, form.denominator,
-                                                     form.ratio);
+            naive.clients[someone]->timing.setUp(form);
         } else {
             const int ms = random.below(20) == 0 ? -3 : random.below(2501);
             what << "advance " << ms << " ms from " << naive.elapsed;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -91,10 +92,48 @@ static int displayLost(Display* display)
     std::_Exit(1);
 }
 
+// Whether SDL_VIDEODRIVER (one name, or several separated by commas) names the driver.
+static bool driverAskedFor(const char* driver)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked)
+        return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* name = asked; *name;) {
+        const char* end = std::strchr(name, ',');
+        const std::size_t nameLength = end ? static_cast<std::size_t>(end - name) : std::strlen(name);
+        if (nameLength == length && std::strncmp(name, driver, length) == 0)
+            return true;
+        if (!end)
+            break;
+        name = end + 1;
+    }
+    return false;
+}
+
+// When SDL reaches no display (DISPLAY unset or wrong, or a server that refuses the
+// connection, as an X server does for a moment while it resets after its last client has
+// gone), it does not fail: it falls back to a driver that draws nowhere, and the game would
+// run on unseen, for ever. Those drivers are taken only when SDL_VIDEODRIVER asks for them.
+static bool drawsNowhere()
+{
+    char driver[32] = "";
+    if (!SDL_VideoDriverName(driver, sizeof driver))
+        return false;
+    bool unseen = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (!unseen || driverAskedFor(driver))
+        return false;
+    const char* display = std::getenv("DISPLAY");
+    SDL_SetError("no display could be reached (DISPLAY is %s%s%s)", display ? "\"" : "",
+                 display ? display : "not set", display ? "\"" : "");
+    return true;
+}
+
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0 || drawsNowhere()) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        SDL_Quit();
         return 1;
     }
     XSetIOErrorHandler(displayLost);

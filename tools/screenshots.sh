@@ -8,7 +8,7 @@ out=$(mkdir -p "$2" && cd "$2" && pwd)
 size=${3:-640x480}
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${4:-}" != --inside ]; then
-    exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$build" "$out" "$size" --inside
+    exec xvfb-run -a -s "-noreset -screen 0 ${size}x24" bash "$0" "$build" "$out" "$size" --inside
 fi
 unset SDL_VIDEODRIVER
 

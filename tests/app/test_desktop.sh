@@ -17,7 +17,9 @@ set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 if [ "${3:-}" != --inside ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$source" --inside
+    # -noreset: an X server resets when its last client has gone and refuses connections
+    # meanwhile, which a game started right after the last one ended would meet.
+    exec xvfb-run -a -s "-noreset -screen 0 1024x768x24" bash "$0" "$build" "$source" --inside
 fi
 unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"
@@ -183,18 +185,21 @@ until_true $deadline both_hit
 check "keys held on both sides fire both ships" $? "$(reading)"
 xdotool keyup Control_R Control_L
 
-# A window iconified for ten seconds in a duel in which both ships fire. The window takes the
-# keys with it when it goes (SDL lets go of them), so the ships cannot show made-up time by
-# themselves; gdb reads the time the game's first update receives once the window is back.
-# The duel is a new one at full health, paused with both triggers held; it goes on and the
-# window goes away in one command.
+# A window iconified for ten seconds in a duel. The ships rest against the bottom edge and no
+# key is held, so the duel's picture stands still: after the time away it must be the same
+# picture. The window takes the keys with it when it goes (SDL lets go of them), so ships
+# cannot show made-up time by themselves; gdb reads the time the game's first update
+# receives once the window is back.
 until_true $deadline to_menu
 xdotool key Return
 until_true $deadline says "duel 100 100"
 check "a second duel" $? "$(reading)"
 down_to_the_edge "second duel"
-xdotool key p keydown Control_R Control_L
-xdotool key p windowminimize "$window"
+# still: two shots in a row show the same picture, so the ships have come to rest.
+still() { take_lit before && take_lit again && [ "$(echo "$("$shot" differ "$work/before.png" "$work/again.png") < 0.002" | bc)" = 1 ]; }
+until_true $deadline still
+check "the ships come to rest" $? "the picture keeps changing"
+xdotool windowminimize "$window"
 until_true $deadline iconic
 check "the window iconifies" $? "$(xprop -id "$window" WM_STATE)"
 sleep 10  # the time away itself
@@ -209,16 +214,17 @@ until_true $deadline sh -c "! kill -0 $watcher 2>/dev/null" || kill $watcher
 first=$(sed -n 's/^\$1 = //p' "$work/gdb")
 check "the first update back gets a frame's time, not the ten seconds away" \
     $([ -n "$first" ] && [ "$first" -lt 1000 ]; echo $?) "${first:-no reading}: $(tail -n 3 "$work/gdb")"
-until_true $deadline settled
-set -- $(reading)
-check "after ten seconds away the duel goes on where it was" \
-    $([ "$1" = duel ] && [ "$2" -gt 0 ] && [ "$3" -gt 0 ]; echo $?) "$*"
+until_true $deadline looks_like before
+check "after ten seconds away the duel is where it was" $? \
+    "$("$shot" differ "$work/now.png" "$work/before.png") of the picture differs"
+xdotool keydown Control_R Control_L
+until_true $deadline both_hit
+check "both ships fire after the window came back" $? "$(reading)"
 until_true $deadline says result
-check "both ships fire on after the window came back" $? "$(reading)"
+check "the duel goes on to its end" $? "$(reading)"
 xdotool keyup Control_R Control_L
 
 # Closing the window on the result screen.
-until_true $deadline says result
 wmctrl -i -c "$window"
 ended_with $pid 0
 check "closing the window on the result screen ends with status 0" $? "status $status"

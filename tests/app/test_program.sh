@@ -21,6 +21,21 @@ check "closing ends with status 0" $? "status $status"
 count=$(grep -c -x 'Unable to open inicialization file. Using default valueas.' "$work/err")
 check "missing-file message once" $([ "$count" = 1 ]; echo $?) "printed $count times: $(cat "$work/err")"
 
+# No display to reach, with no driver asked for: SDL would fall back to drawing nowhere and the
+# game would run on unseen; it ends with status 1 and says why instead.
+for display in unset ":999"; do
+    if [ "$display" = unset ]; then
+        env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY "$game" 2>"$work/err" &
+    else
+        env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" "$game" 2>"$work/err" &
+    fi
+    pid=$!
+    ended_with $pid 1
+    check "no display ($display) exits 1" $? "status $status"
+    grep -q '^Unable to initialize SDL: no display could be reached' "$work/err"
+    check "no display ($display) says so" $? "got: $(cat "$work/err")"
+done
+
 # A size SDL refuses: status 2 and the video-mode message.
 printf -- '-5 480 0 0 0\n' > "$work/kormo.txt"
 "$game" 2>"$work/err" &

@@ -6,7 +6,7 @@ set -u
 build=$1
 source=$2
 if [ "${3:-}" != --inside ]; then
-    exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$build" "$source" --inside
+    exec xvfb-run -a -s "-noreset -screen 0 640x480x24" bash "$0" "$build" "$source" --inside
 fi
 unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"

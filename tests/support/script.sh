@@ -37,3 +37,35 @@ game_window() {
     window=$(xdotool search --pid "$1" --name '^Valdrun$' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
+
+# gl_ready PID: true once the process has mapped Mesa's GL driver (a *_dri.so). SDL maps it
+# while it makes the game's GL context, after SDL_Init has set up the handler that turns
+# SIGTERM into a quit event; from then on SIGTERM closes the game as a window manager's close
+# does. Under the offscreen driver there is no window to wait for instead.
+gl_ready() { grep -q '_dri\.so' "/proc/$1/maps" 2>/dev/null; }
+# has_ended PID: the process is gone, or has exited and waits to be reaped.
+has_ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
+    [ "${state%% *}" = Z ]
+}
+up_or_ended() { gl_ready "$1" || has_ended "$1"; }
+
+# play_and_close LABEL COMMAND...: starts the game with COMMAND, its messages in $work/err,
+# waits until it is up, closes it with SIGTERM and checks that it ends with status 0, having
+# found its settings and data.
+play_and_close() {
+    local label=$1
+    shift
+    "$@" 2>"$work/err" &
+    local pid=$!
+    until_true 120 up_or_ended $pid
+    gl_ready $pid
+    check "$label: comes up" $? "it ended first: $(cat "$work/err")"
+    kill -TERM $pid 2>/dev/null
+    wait $pid
+    local status=$?
+    check "$label: closes with status 0" $([ $status = 0 ]; echo $?) "status $status: $(cat "$work/err")"
+    ! grep -q 'Unable to' "$work/err"
+    check "$label: finds its settings and data" $? "$(cat "$work/err")"
+}

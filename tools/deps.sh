@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Valdrun needs, only those that are missing.
-#   tools/deps.sh play   what building and running the game takes
-#   tools/deps.sh test   that, plus the test, fuzzing and art tools
+#   tools/deps.sh play      what building and running the game takes
+#   tools/deps.sh package   that, plus what building the Debian package takes
+#   tools/deps.sh test      all of that, plus the test, fuzzing and art tools
 set -euo pipefail
 
 play_packages=(
@@ -10,18 +11,21 @@ play_packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
   libpng-dev
 )
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl bc gdb
   clang libclang-rt-14-dev
   lib3ds-dev
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra
+  lintian appstream desktop-file-utils man-db groff-base
 )
 
 wanted=("${play_packages[@]}")
-if [ "${1:-play}" = test ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-play}" in
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -38,17 +38,42 @@ game_window() {
     [ -n "$window" ]
 }
 
-# game_up PID: the game has started SDL and opened its OpenGL drawable (the GL driver is
-# mapped), so SDL turns a SIGTERM into a quit from now on, as a window manager's close.
-game_up() {
-    grep -q '_dri\.so' "/proc/$1/maps" 2>/dev/null
+# game_up PID: the game has started SDL and opened its OpenGL drawable (Mesa's GL driver, a
+# *_dri.so, is mapped), after SDL_Init has set up the handler that turns SIGTERM into a quit
+# event: from then on SIGTERM closes the game as a window manager's close does. Under the
+# offscreen driver there is no window to wait for instead.
+game_up() { grep -q '_dri\.so' "/proc/$1/maps" 2>/dev/null; }
+# has_ended PID: the process is gone, or has exited and waits to be reaped.
+has_ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
+    [ "${state%% *}" = Z ]
 }
+up_or_ended() { game_up "$1" || has_ended "$1"; }
 
 # ended_with PID STATUS: waits a minute at most for the game to end (then ends it) and checks
 # how it ended; the status is left in $status.
 ended_with() {
-    until_true 60 sh -c "! kill -0 $1 2>/dev/null" || kill -KILL "$1" 2>/dev/null
+    until_true 60 has_ended "$1" || kill -KILL "$1" 2>/dev/null
     wait "$1"
     status=$?
     [ "$status" = "$2" ]
+}
+
+# play_and_close LABEL COMMAND...: starts the game with COMMAND, its messages in $work/err,
+# waits until it is up, closes it with SIGTERM and checks that it ends with status 0, having
+# found its settings and data.
+play_and_close() {
+    local label=$1
+    shift
+    "$@" 2>"$work/err" &
+    local pid=$!
+    until_true 120 up_or_ended $pid
+    game_up $pid
+    check "$label: comes up" $? "it ended first: $(cat "$work/err")"
+    kill -TERM $pid 2>/dev/null
+    ended_with $pid 0
+    check "$label: closes with status 0" $? "status $status: $(cat "$work/err")"
+    ! grep -q 'Unable to' "$work/err"
+    check "$label: finds its settings and data" $? "$(cat "$work/err")"
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installed game: cmake --install into a fresh prefix, then the launcher as a player
-# starts it, twice, with the per-user folder in a temporary home.
+# starts it, three times, with the per-user folder in a temporary home.
 set -u
 build=$1
 tree=$2
@@ -11,31 +11,29 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1
 check "cmake --install" $? "$(cat "$work/log")"
 
-[ -x "$prefix/bin/valdrun" ]; check "launcher in bin/" $? "no executable bin/valdrun"
-[ -x "$prefix/libexec/valdrun/valdrun" ]; check "game in libexec/valdrun/" $? "missing"
-[ -f "$prefix/share/applications/valdrun.desktop" ]; check "desktop entry" $? "missing"
-grep -q '^Exec=valdrun$' "$prefix/share/applications/valdrun.desktop"
+for program in bin/valdrun bin/valdrun-model libexec/valdrun/valdrun; do
+    [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ]; check "$program" $? "no executable $program"
+done
+for page in man6/valdrun.6.gz man1/valdrun-model.1.gz; do
+    [ -f "$prefix/share/man/$page" ]; check "manual page $page" $? "missing"
+done
+
+# The menu entry, its icons and the metainfo share one application id.
+entries=("$prefix"/share/applications/*.desktop)
+check "one desktop entry" $([ ${#entries[@]} = 1 ] && [ -f "${entries[0]}" ]; echo $?) "${entries[*]}"
+id=$(basename "${entries[0]}" .desktop)
+grep -q '^Exec=valdrun$' "${entries[0]}"
 check "desktop entry starts the launcher" $? "no Exec=valdrun line"
 for size in 48 128 256; do
-    [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/valdrun.png" ]
-    check "icon ${size}x${size}" $? "missing"
+    [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" ]
+    check "icon ${size}x${size} named $id" $? "missing"
 done
+[ -f "$prefix/share/metainfo/$id.metainfo.xml" ]; check "metainfo named $id" $? "missing"
 listing=$(diff <(ls "$tree/data") <(ls "$prefix/share/valdrun"))
 check "every data file in share/valdrun/" $([ -z "$listing" ]; echo $?) "$listing"
 
-# start LABEL: runs the launcher until the game is up, then closes the game as a window
-# manager would (SDL turns SIGTERM into a quit once it has started) and expects status 0.
-start() {
-    "$prefix/bin/valdrun" 2>"$work/err" &
-    local pid=$!
-    until_true 60 game_up $pid
-    check "$1: the game comes up" $? "not after a minute: $(cat "$work/err")"
-    kill -TERM $pid 2>/dev/null
-    ended_with $pid 0
-    check "$1: closes with status 0" $? "status $status: $(cat "$work/err")"
-    ! grep -q 'Unable to' "$work/err"
-    check "$1: finds its settings and data" $? "$(cat "$work/err")"
-}
+# start LABEL: the launcher as a player starts it, closed as a window manager would close it.
+start() { play_and_close "$1" "$prefix/bin/valdrun"; }
 
 # First start with only HOME: the folder appears under ~/.local/share with the player's own
 # copy of kormo.txt and links to everything else.

@@ -69,6 +69,15 @@ to_menu() {
     return 1
 }
 both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
+# fire_until_both_hit: both triggers held, and the duel played in short bursts between pauses
+# until both ships have been hit; it is left paused, the triggers held. A burst is a moment of
+# play, not a wait: on a slow machine one look at the screen may take longer than the whole
+# rest of the duel, which a look between pauses never misses.
+burst() { xdotool key p sleep 0.3 key p; both_hit; }
+fire_until_both_hit() {
+    xdotool key p keydown Control_R Control_L
+    until_true $deadline burst
+}
 # The left ship down at the bottom edge, in its corner below the planet's rim, where the right
 # ship starts.
 left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
@@ -180,10 +189,10 @@ down_to_the_edge() {
     xdotool keyup Down s
 }
 down_to_the_edge "first duel"
-xdotool keydown Control_R Control_L
-until_true $deadline both_hit
+fire_until_both_hit
 check "keys held on both sides fire both ships" $? "$(reading)"
 xdotool keyup Control_R Control_L
+xdotool key p
 
 # A window iconified for ten seconds in a duel. The ships rest against the bottom edge and no
 # key is held, so the duel's picture stands still: after the time away it must be the same
@@ -217,9 +226,9 @@ check "the first update back gets a frame's time, not the ten seconds away" \
 until_true $deadline looks_like before
 check "after ten seconds away the duel is where it was" $? \
     "$("$shot" differ "$work/now.png" "$work/before.png") of the picture differs"
-xdotool keydown Control_R Control_L
-until_true $deadline both_hit
+fire_until_both_hit
 check "both ships fire after the window came back" $? "$(reading)"
+xdotool key p
 until_true $deadline says result
 check "the duel goes on to its end" $? "$(reading)"
 xdotool keyup Control_R Control_L

@@ -100,9 +100,10 @@ for start in $(seq 1 "$starts"); do
         echo "start $start: ended with status $ended: $(tr '\n' ' ' <"$work/err")"
     else
         hung=$((hung + 1))
-        cp "$stacks" "$here/startstress-$start.txt" 2>/dev/null
+        kept=${TMPDIR:-/tmp}/startstress-$start.txt
+        cp "$stacks" "$kept" 2>/dev/null
         echo "start $start: no picture after two minutes, still running; stacks and video driver" \
-             "in startstress-$start.txt: $(grep -o '^\$1 = .*' "$stacks" 2>/dev/null)"
+             "in $kept: $(grep -o '^\$1 = .*' "$stacks" 2>/dev/null)"
     fi
     kill -TERM $pid 2>/dev/null
     for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

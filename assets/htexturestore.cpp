@@ -133,36 +133,30 @@ SDL_Surface* HTextureStore::loadImage(const char* fileName)
         }
         image = converted;
     }
-    Uint8* spare = new (std::nothrow) Uint8[image->pitch];
-    if (!spare) {
-        std::fprintf(stderr, "Out of memory\n");
-        SDL_FreeSurface(image);
-        return nullptr;
-    }
-
     // A blue shift of 0 means blue lies first in memory (BMP); OpenGL wants red first.
-    bool blueFirst = image->format->Bshift == 0;
-    Uint8* pixels = static_cast<Uint8*>(image->pixels);
-    int    pitch = image->pitch;
-    int    height = image->h;
-    // Upside down, as OpenGL takes the first row for t = 0, the bottom of the picture; each
-    // row has its channels put in order once, just before it moves.
+    rowsForUpload(static_cast<Uint8*>(image->pixels), image->w, image->h, image->pitch,
+                  image->format->Bshift == 0);
+    return image;
+}
+
+void rowsForUpload(unsigned char* pixels, int width, int height, int pitch, bool blueFirst)
+{
+    Uint8* spare = new Uint8[pitch];
+    // Each row has its channels put in order once, just before it moves.
     for (int k = 0; k < height / 2; ++k) {
         Uint8* top = pixels + k * pitch;
         Uint8* bottom = pixels + (height - 1 - k) * pitch;
         if (blueFirst) {
-            swapRedBlue(top, image->w);
-            swapRedBlue(bottom, image->w);
+            swapRedBlue(top, width);
+            swapRedBlue(bottom, width);
         }
         std::memcpy(spare, top, pitch);
         std::memcpy(top, bottom, pitch);
         std::memcpy(bottom, spare, pitch);
     }
     if (blueFirst && height % 2 == 1)
-        swapRedBlue(pixels + (height / 2) * pitch, image->w);
-
+        swapRedBlue(pixels + (height / 2) * pitch, width);
     delete[] spare;
-    return image;
 }
 
 void HTextureStore::bind(int id)

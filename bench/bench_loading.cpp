@@ -28,9 +28,10 @@ namespace {
 // do: every large block comes fresh from the kernel and its pages fault in as they are first
 // written, for the readers and the floor alike. Left alone, glibc raises its threshold for such
 // blocks after the first large free, and later iterations would reuse warm memory that no
-// single load has. 128 KiB is glibc's own starting threshold.
+// single load has. 128 KiB is glibc's own starting threshold. VALDRUN_BENCH_REUSE_MEMORY=1 in
+// the environment leaves glibc to itself, to see the work without the page faults.
 constexpr int FRESH_BLOCK_BYTES = 128 * 1024;
-const int freshBlocksPinned = mallopt(M_MMAP_THRESHOLD, FRESH_BLOCK_BYTES);
+const int freshBlocksPinned = std::getenv("VALDRUN_BENCH_REUSE_MEMORY") ? 0 : mallopt(M_MMAP_THRESHOLD, FRESH_BLOCK_BYTES);
 
 // Eight objects, each a rolling grid of 120 by 120 cells with texture coordinates and one
 // material group: 117,128 vertices and 230,400 faces in all, about 4.2 MB.

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -132,20 +133,11 @@ SDL_Surface* HTextureStore::loadImage(const char* fileName)
     return image;
 }
 
-// Rows are exchanged through a buffer on the stack, a piece at a time, by memcpy: its own loops
-// are the fastest copy there is.
-constexpr int SWAP_PIECE_BYTES = 4096;
-
-// Exchanges size bytes of two different rows as they are.
+// Exchanges size bytes of two different rows as they are; the compiler turns the loop into
+// vector loads and stores, with no buffer between the rows.
 static void swapBytes(Uint8* top, Uint8* bottom, int size)
 {
-    Uint8 piece[SWAP_PIECE_BYTES];
-    for (int done = 0; done < size; done += SWAP_PIECE_BYTES) {
-        int bytes = size - done < SWAP_PIECE_BYTES ? size - done : SWAP_PIECE_BYTES;
-        std::memcpy(piece, top + done, bytes);
-        std::memcpy(top + done, bottom + done, bytes);
-        std::memcpy(bottom + done, piece, bytes);
-    }
+    std::swap_ranges(top, top + size, bottom);
 }
 
 // Exchanges pixels [from, to) of two rows, red and blue changing places in each; both pixels

@@ -4,8 +4,8 @@
 #include <SDL_image.h>
 #include <GL/glu.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "assets/h3dsreader.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "assets/hmodel.h"
 
@@ -26,6 +26,8 @@ constexpr std::uint32_t COUNT_BYTES       = 2;
 constexpr std::uint32_t VERSION_BYTES     = 4;
 constexpr std::uint32_t FLOAT_BYTES       = 4;
 constexpr std::uint32_t FACE_BYTES        = 8;  // three vertex indices and a flags word
+constexpr std::uint32_t VERTEX_BYTES      = 3 * FLOAT_BYTES;
+constexpr std::uint32_t COORDINATE_BYTES  = 2 * FLOAT_BYTES;
 constexpr std::uint32_t COLOUR_BYTES      = 3;  // red, green, blue
 constexpr std::uint32_t NEWEST_VERSION    = 3;  // later files may hold what this reader misreads
 
@@ -72,6 +74,8 @@ bool H3dsReader::read(HModel* target, std::FILE* openFile, const char* name)
     fileName = name;
     fault = nullptr;
     depth = 0;
+    // The model comes empty; objects it already had would not be checked again.
+    highestCorners.assign(model->objects.size(), -1);
 
     // The whole file stands as the primary chunk's parent, so the primary chunk must fit in it.
     HChunk whole;
@@ -161,29 +165,32 @@ bool H3dsReader::nextChild(HChunk& parent, HChunk& child)
     return !fault && parent.consumed < parent.length && readHeader(parent, child);
 }
 
-// Reads exactly size bytes of the chunk's content, or marks the file damaged.
+// Reads exactly size bytes of the chunk's content, or marks the file damaged; the bytes it did
+// not read are then 0.
 bool H3dsReader::fetch(HChunk& chunk, void* bytes, std::uint32_t size)
 {
-    if (fault)
-        return false;
-    if (size > remaining(chunk)) {
+    std::size_t got = 0;
+    if (fault) {
+        // nothing more is read
+    } else if (size > remaining(chunk)) {
         fail("a value runs past the end of its chunk");
-        return false;
-    }
-    if (std::fread(bytes, 1, size, file) != size) {
+    } else if ((got = std::fread(bytes, 1, size, file)) == size) {
+        chunk.consumed += size;
+        return true;
+    } else {
         fail("the file ends early");
-        return false;
     }
-    chunk.consumed += size;
-    return true;
+    std::memset(static_cast<unsigned char*>(bytes) + got, 0, size - got);
+    return false;
 }
 
 // Reads as much of size bytes as the chunk's content still holds; the rest of bytes is 0.
 void H3dsReader::fetchUpTo(HChunk& chunk, unsigned char* bytes, std::uint32_t size)
 {
-    std::memset(bytes, 0, size);
     std::uint32_t available = remaining(chunk);
-    fetch(chunk, bytes, size < available ? size : available);
+    std::uint32_t present = size < available ? size : available;
+    fetch(chunk, bytes, present);
+    std::memset(bytes + present, 0, size - present);
 }
 
 void H3dsReader::skip(HChunk& chunk)
@@ -244,6 +251,7 @@ void H3dsReader::parseMain(HChunk& parent)
         case CHUNK_OBJECT:
             model->objects.push_back(HModelObject());
             model->objectCount = static_cast<int>(model->objects.size());
+            highestCorners.push_back(-1);
             if (readName(child, model->objects.back().name))
                 parseObject(model->objectCount - 1, child);
             break;
@@ -271,7 +279,7 @@ void H3dsReader::parseObject(int objectIndex, HChunk& parent)
         switch (child.id) {
         case CHUNK_MESH: parseObject(objectIndex, child); break;
         case CHUNK_VERTICES: readPoints(object, child); break;
-        case CHUNK_FACES: readTriangles(object, child); break;
+        case CHUNK_FACES: readTriangles(object, highestCorners[objectIndex], child); break;
         case CHUNK_FACE_MATERIAL: readFaceMaterial(object, child); break;
         case CHUNK_MAPPING: readMapping(object, child); break;
         default: skip(child); break;
@@ -300,15 +308,25 @@ void H3dsReader::parseMaterial(HChunk& parent)
     leaveWalker();
 }
 
-// count floats, as many as the content holds (the others 0); content past them is skipped.
-void H3dsReader::readFloats(float* values, std::uint32_t valueCount, HChunk& chunk)
+// Lists are read a block at a time into a buffer that stays in the cache and turned straight
+// into the model's entries: a whole number of vertices, coordinates and faces.
+constexpr std::uint32_t LIST_BLOCK_BYTES = 24 * 1024;
+static_assert(LIST_BLOCK_BYTES % VERTEX_BYTES == 0 && LIST_BLOCK_BYTES % COORDINATE_BYTES == 0 &&
+              LIST_BLOCK_BYTES % FACE_BYTES == 0, "a list entry never straddles two blocks");
+
+// count entries of entryBytes each, handed one by one to take, read as fetchUpTo reads: as many
+// bytes as the content holds, the others 0, as the entries of a list cut short read.
+template <typename Take>
+void H3dsReader::readList(HChunk& chunk, std::uint32_t count, std::uint32_t entryBytes, Take take)
 {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(valueCount) * FLOAT_BYTES);
-    if (!bytes.empty())
-        fetchUpTo(chunk, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    for (std::uint32_t i = 0; i < valueCount; ++i)
-        values[i] = littleEndianFloat(&bytes[static_cast<std::size_t>(i) * FLOAT_BYTES]);
-    skip(chunk);
+    unsigned char block[LIST_BLOCK_BYTES];
+    std::uint32_t size = count * entryBytes;
+    for (std::uint32_t done = 0; done < size && !fault; done += LIST_BLOCK_BYTES) {
+        std::uint32_t bytes = size - done < LIST_BLOCK_BYTES ? size - done : LIST_BLOCK_BYTES;
+        fetchUpTo(chunk, block, bytes);
+        for (std::uint32_t at = 0; at < bytes; at += entryBytes)
+            take(block + at);
+    }
 }
 
 void H3dsReader::readPoints(HModelObject& object, HChunk& chunk)
@@ -317,15 +335,19 @@ void H3dsReader::readPoints(HModelObject& object, HChunk& chunk)
     if (!fetch(chunk, countBytes, COUNT_BYTES))
         return;
     object.vertexCount = littleEndian16(countBytes);
-    object.vertices.assign(object.vertexCount, HVector3());
-    std::vector<float> values(static_cast<std::size_t>(object.vertexCount) * 3);
-    readFloats(values.data(), static_cast<std::uint32_t>(values.size()), chunk);
+    object.vertices.clear();
+    object.vertices.reserve(object.vertexCount);
     // The file's z axis is up; the game's is y, with z towards the viewer.
-    for (int i = 0; i < object.vertexCount; ++i)
-        object.vertices[i] = {values[3 * i], values[3 * i + 2], -values[3 * i + 1]};
+    readList(chunk, object.vertexCount, VERTEX_BYTES, [&object](const unsigned char* point) {
+        HVector3& vertex = object.vertices.emplace_back();
+        vertex.x = littleEndianFloat(point);
+        vertex.y = littleEndianFloat(point + 2 * FLOAT_BYTES);
+        vertex.z = -littleEndianFloat(point + FLOAT_BYTES);
+    });
+    skip(chunk);
 }
 
-void H3dsReader::readTriangles(HModelObject& object, HChunk& chunk)
+void H3dsReader::readTriangles(HModelObject& object, int& highestCorner, HChunk& chunk)
 {
     unsigned char countBytes[COUNT_BYTES];
     if (!fetch(chunk, countBytes, COUNT_BYTES))
@@ -335,15 +357,17 @@ void H3dsReader::readTriangles(HModelObject& object, HChunk& chunk)
         fail("a face list holds fewer faces than its count");
         return;
     }
-    std::vector<unsigned char> bytes(count * FACE_BYTES);
-    if (count > 0 && !fetch(chunk, bytes.data(), count * FACE_BYTES))
-        return;
     object.faceCount = static_cast<int>(count);
-    object.faces.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const unsigned char* face = &bytes[i * FACE_BYTES];
-        object.faces[i] = {littleEndian16(face), littleEndian16(face + 2), littleEndian16(face + 4)};
-    }
+    object.faces.clear();
+    object.faces.reserve(count);
+    highestCorner = -1;
+    readList(chunk, count, FACE_BYTES, [&object, &highestCorner](const unsigned char* face) {
+        HFace& entry = object.faces.emplace_back();
+        entry.a = littleEndian16(face);
+        entry.b = littleEndian16(face + 2);
+        entry.c = littleEndian16(face + 4);
+        highestCorner = std::max({highestCorner, entry.a, entry.b, entry.c});
+    });
     // The rest of the chunk, the face list's own sub-chunks, is met by the mesh walk.
 }
 
@@ -353,11 +377,14 @@ void H3dsReader::readMapping(HModelObject& object, HChunk& chunk)
     if (!fetch(chunk, countBytes, COUNT_BYTES))
         return;
     object.texCoordCount = littleEndian16(countBytes);
-    std::vector<float> values(static_cast<std::size_t>(object.texCoordCount) * 2);
-    readFloats(values.data(), static_cast<std::uint32_t>(values.size()), chunk);
-    object.texCoords.assign(object.texCoordCount, HVector2());
-    for (int i = 0; i < object.texCoordCount; ++i)
-        object.texCoords[i] = {values[2 * i], values[2 * i + 1]};
+    object.texCoords.clear();
+    object.texCoords.reserve(object.texCoordCount);
+    readList(chunk, object.texCoordCount, COORDINATE_BYTES, [&object](const unsigned char* coordinate) {
+        HVector2& texCoord = object.texCoords.emplace_back();
+        texCoord.u = littleEndianFloat(coordinate);
+        texCoord.v = littleEndianFloat(coordinate + FLOAT_BYTES);
+    });
+    skip(chunk);
 }
 
 // Whole objects take a material: the faces the group lists are not looked at. The first
@@ -393,14 +420,13 @@ void H3dsReader::readDiffuse(HChunk& chunk)
     chunk.consumed += scratch.consumed;
 }
 
+// The highest vertex a face list names against the vertex count, once the whole file is read.
 void H3dsReader::checkFaces()
 {
-    for (const HModelObject& object : model->objects) {
-        for (const HFace& face : object.faces) {
-            if (face.a >= object.vertexCount || face.b >= object.vertexCount || face.c >= object.vertexCount) {
-                fail("a face names a vertex beyond its object's vertex list");
-                return;
-            }
+    for (int i = 0; i < model->objectCount; ++i) {
+        if (highestCorners[i] >= model->objects[i].vertexCount) {
+            fail("a face names a vertex beyond its object's vertex list");
+            return;
         }
     }
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class HModel;
 struct HModelObject;
@@ -56,11 +57,12 @@ private:
     void parseObject(int objectIndex, HChunk& parent);
     void parseMaterial(HChunk& parent);
     void readPoints(HModelObject& object, HChunk& chunk);
-    void readTriangles(HModelObject& object, HChunk& chunk);
+    void readTriangles(HModelObject& object, int& highestCorner, HChunk& chunk);
     void readMapping(HModelObject& object, HChunk& chunk);
     void readFaceMaterial(HModelObject& object, HChunk& chunk);
     void readDiffuse(HChunk& chunk);
-    void readFloats(float* values, std::uint32_t valueCount, HChunk& chunk);
+    template <typename Take>
+    void readList(HChunk& chunk, std::uint32_t count, std::uint32_t entryBytes, Take take);
     void checkFaces();
 
     // The step of every walker: the next child's header while the parent has content left
@@ -84,4 +86,7 @@ private:
     int         depth = 0;           // walkers running now
     const char* fault = nullptr;     // the first fault found; once set, nothing more is read
     long        faultOffset = 0;     // bytes into the file where it was found
+    // Per object, the highest vertex index its face list names, -1 for none: the faces are
+    // checked against the vertex list once the file is read, as the list may come after them.
+    std::vector<int> highestCorners;
 };

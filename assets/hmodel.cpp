@@ -84,13 +84,17 @@ bool HModel::load3ds(const char* fileName)
 // A vertex normal is the sum of the face vectors (V0 - V2) x (V2 - V1) of the faces that use
 // the vertex, over minus their count: the area-weighted side from which V0, V1, V2 run
 // counter-clockwise. One pass over the faces adds each face to its distinct corners, in face
-// order, so the sums are those of a per-vertex search in a fraction of the time.
+// order, so the sums are those of a per-vertex search in a fraction of the time. The sums
+// build up in the normals themselves; only the counts need a list of their own, one for all
+// objects.
 void HModel::computeNormals()
 {
+    std::vector<int> users;
     for (int i = 0; i < objectCount; ++i) {
         HModelObject& object = objects[i];
-        std::vector<HVector3> sums(object.vertexCount);
-        std::vector<int>      users(object.vertexCount, 0);
+        std::vector<HVector3>& sums = object.normals;
+        sums.assign(object.vertexCount, HVector3());
+        users.assign(object.vertexCount, 0);
         for (int f = 0; f < object.faceCount; ++f) {
             const HFace& face = object.faces[f];
             HVector3 v0 = object.vertices[face.a];
@@ -109,11 +113,10 @@ void HModel::computeNormals()
                 ++users[face.c];
             }
         }
-        object.normals.assign(object.vertexCount, FALLBACK_NORMAL);
-        for (int v = 0; v < object.vertexCount; ++v) {
-            if (users[v] > 0)
-                object.normals[v] = normalizeOr(divide(sums[v], -static_cast<float>(users[v])), FALLBACK_NORMAL);
-        }
+        // Each sum becomes its vertex's normal.
+        for (int v = 0; v < object.vertexCount; ++v)
+            sums[v] = users[v] > 0 ? normalizeOr(divide(sums[v], -static_cast<float>(users[v])), FALLBACK_NORMAL)
+                                   : FALLBACK_NORMAL;
     }
 }
 

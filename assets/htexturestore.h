@@ -65,3 +65,9 @@ private:
 
 // The one store of the process; it outlives every screen.
 extern HTextureStore textureStore;
+
+// Puts a 24-bit picture's rows as OpenGL takes them, in place: the rows in reverse order, as
+// OpenGL takes the first row for t = 0, the bottom of the picture, and with blueFirst red and
+// blue exchanged in each of a row's width pixels. A row is pitch bytes; its bytes past the
+// width pixels (the padding) move with it unchanged.
+void rowsForUpload(unsigned char* pixels, int width, int height, int pitch, bool blueFirst);

@@ -1,6 +1,8 @@
 // Plain vectors of the game: positions, velocities, normals and texture coordinates.
 #pragma once
 
+#include <cmath>
+
 struct HVector3 {
     float x = 0.0f;
     float y = 0.0f;
@@ -25,5 +27,13 @@ inline HVector3 cross(HVector3 a, HVector3 b)
 HVector3 normalize(HVector3 a);
 
 // a scaled to length 1, or fallback when a has no direction (zero, or not finite); the length
-// is taken in double so that large but finite vectors keep their direction.
-HVector3 normalizeOr(HVector3 a, HVector3 fallback);
+// is taken in double so that large but finite vectors keep their direction. Inline: the normals
+// of a large model call it once per vertex.
+inline HVector3 normalizeOr(HVector3 a, HVector3 fallback)
+{
+    double x = a.x, y = a.y, z = a.z;
+    double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return fallback;
+    return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
+}

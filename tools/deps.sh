@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl bc gdb
   clang libclang-rt-14-dev
-  lib3ds-dev
+  lib3ds-dev libassimp-dev
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra
   lintian appstream desktop-file-utils man-db groff-base
 )

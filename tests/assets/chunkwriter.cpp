@@ -52,7 +52,7 @@ std::string faceList(const std::vector<Face>& faces, const std::string& subChunk
     return chunk(0x4120, content + subChunks);
 }
 
-std::string mappingList(std::initializer_list<std::pair<float, float>> coordinates)
+std::string mappingList(const std::vector<std::pair<float, float>>& coordinates)
 {
     std::string content = u16(static_cast<std::uint16_t>(coordinates.size()));
     for (const auto& uv : coordinates)
@@ -60,7 +60,7 @@ std::string mappingList(std::initializer_list<std::pair<float, float>> coordinat
     return chunk(0x4140, content);
 }
 
-std::string faceMaterial(const std::string& name, std::initializer_list<std::uint16_t> faces)
+std::string faceMaterial(const std::string& name, const std::vector<std::uint16_t>& faces)
 {
     std::string content = cstr(name) + u16(static_cast<std::uint16_t>(faces.size()));
     for (std::uint16_t f : faces)

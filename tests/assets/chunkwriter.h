@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +23,8 @@ struct Vertex { float x, y, z; };
 struct Face { std::uint16_t a, b, c, flags; };
 std::string vertexList(const std::vector<Vertex>& vertices);
 std::string faceList(const std::vector<Face>& faces, const std::string& subChunks = "");
-std::string mappingList(std::initializer_list<std::pair<float, float>> coordinates);
-std::string faceMaterial(const std::string& name, std::initializer_list<std::uint16_t> faces);
+std::string mappingList(const std::vector<std::pair<float, float>>& coordinates);
+std::string faceMaterial(const std::string& name, const std::vector<std::uint16_t>& faces);
 std::string namedObject(const std::string& name, const std::string& content);
 std::string mesh(const std::string& content);
 // A material with a name, a 24-bit diffuse colour and, when textureFile is not empty, a map.

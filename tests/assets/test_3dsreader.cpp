@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -331,6 +332,67 @@ TEST(ThreeDsReader, KeepsWhatAShortOrOddFileStillHolds)
     ReadOutcome outcome = readFile(model, file);
     EXPECT_TRUE(outcome.ok) << outcome.messages;
     EXPECT_EQ(outcome.messages, "");
+    expectEmpty(model);
+}
+
+// Lists longer than the blocks the reader takes them in (24 KiB: 2048 vertices, 3072 faces or
+// coordinates), whole and cut short anywhere, inside an entry too: every entry reads as its
+// bytes in the file, the missing bytes 0; a face beyond the vertices in the last block is found.
+TEST(ThreeDsReader, LongListsReadEntryForEntryWholeOrCutShort)
+{
+    const int count = 6500;
+    std::vector<Vertex> points;
+    std::vector<std::pair<float, float>> coordinates;
+    std::vector<Face> faces;
+    for (int i = 0; i < count; ++i) {
+        points.push_back({i + 0.5f, -i * 0.25f, i * 2.0f + 1});
+        coordinates.push_back({i / 8.0f, -i / 4.0f - 1});
+        faces.push_back({std::uint16_t(i), std::uint16_t((i + 1) % count), std::uint16_t(i * 7 % count), 0});
+    }
+    const std::string pointBytes = vertexList(points).substr(8);  // after the header and count
+    const std::string coordinateBytes = mappingList(coordinates).substr(8);
+    auto floatAt = [](const std::string& bytes, std::size_t at) {
+        std::string four = at < bytes.size() ? bytes.substr(at, 4) : "";
+        four.resize(4, '\0');
+        float value;
+        std::memcpy(&value, four.data(), sizeof value);
+        return value;
+    };
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    for (std::size_t kept : {std::size_t(count) * 12, std::size_t(24576), std::size_t(24576 + 5),
+                             std::size_t(49152 + 12 * 7 + 3), std::size_t(1), std::size_t(0)}) {
+        std::string pointsKept = pointBytes.substr(0, kept);
+        std::string coordinatesKept = coordinateBytes.substr(0, kept * 2 / 3);
+        HModel model;
+        ReadOutcome outcome =
+            readFile(model, file3ds(namedObject("o", mesh(chunk(0x4110, u16(count) + pointsKept) + faceList(faces) +
+                                                          chunk(0x4140, u16(count) + coordinatesKept)))));
+        ASSERT_TRUE(outcome.ok) << kept << ": " << outcome.messages;
+        const HModelObject& object = model.objects.at(0);
+        ASSERT_EQ(object.vertices.size(), std::size_t(count));
+        ASSERT_EQ(object.texCoords.size(), std::size_t(count));
+        ASSERT_EQ(object.faces.size(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const HVector3& v = object.vertices[i];
+            ASSERT_TRUE(sameBits(v.x, floatAt(pointsKept, 12 * i)) && sameBits(v.y, floatAt(pointsKept, 12 * i + 8)) &&
+                        sameBits(v.z, -floatAt(pointsKept, 12 * i + 4)))
+                << "vertex " << i << " with " << kept << " bytes kept";
+            const HVector2& t = object.texCoords[i];
+            ASSERT_TRUE(sameBits(t.u, floatAt(coordinatesKept, 8 * i)) &&
+                        sameBits(t.v, floatAt(coordinatesKept, 8 * i + 4)))
+                << "coordinate " << i << " with " << kept * 2 / 3 << " bytes kept";
+            const HFace& f = object.faces[i];
+            ASSERT_TRUE(f.a == faces[i].a && f.b == faces[i].b && f.c == faces[i].c) << "face " << i;
+        }
+    }
+
+    faces.back().c = count;
+    HModel model;
+    ReadOutcome outcome = readFile(model, file3ds(namedObject("o", mesh(vertexList(points) + faceList(faces)))));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.messages.find("a face names a vertex beyond its object's vertex list"), std::string::npos)
+        << outcome.messages;
     expectEmpty(model);
 }
 

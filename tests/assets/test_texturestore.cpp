@@ -294,4 +294,33 @@ TEST_F(TextureStore, LongFileNamesLoadAndAreCutInTheRecord)
     EXPECT_EQ(std::string(textureStore.entry(id)->fileName), name.substr(0, TEXTURE_FILE_NAME_SIZE - 1));
 }
 
+// The rows as OpenGL takes them, byte for byte, against the plainest statement of the rule: row
+// r of the result is row height-1-r of the picture; with blueFirst each pixel's first and third
+// bytes trade places; the padding past the pixels moves with its row untouched. The widths put
+// pixels before, across and after the 16-pixel blocks that may be done at once, and the
+// paddings are what SDL gives (to 4 bytes) and more.
+TEST(RowsForUpload, FlipRowsAndExchangeRedAndBlueByteForByte)
+{
+    for (bool blueFirst : {true, false})
+        for (int width : {1, 2, 5, 15, 16, 17, 21, 32, 33, 47, 48, 50})
+            for (int height : {1, 2, 3, 4, 7})
+                for (int padding : {0, 4, 9}) {
+                    const int pitch = (width * 3 + 3) / 4 * 4 + padding;
+                    std::vector<unsigned char> picture(static_cast<std::size_t>(pitch) * height);
+                    for (std::size_t i = 0; i < picture.size(); ++i)
+                        picture[i] = static_cast<unsigned char>(i * 7 + i / 256 + 1);
+                    std::vector<unsigned char> want(picture.size());
+                    for (int r = 0; r < height; ++r)
+                        for (int i = 0; i < pitch; ++i) {
+                            int from = i;
+                            if (blueFirst && i < width * 3 && i % 3 != 1)
+                                from = i % 3 == 0 ? i + 2 : i - 2;
+                            want[r * pitch + i] = picture[(height - 1 - r) * pitch + from];
+                        }
+                    rowsForUpload(picture.data(), width, height, pitch, blueFirst);
+                    ASSERT_EQ(picture, want) << "blue first " << blueFirst << ", " << width << "x" << height
+                                             << ", pitch " << pitch;
+                }
+}
+
 }  // namespace

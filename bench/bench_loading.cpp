@@ -1,0 +1,201 @@
+// Loading: a modder's large 3DS model read with its normals, set against the floor (the same
+// file's bytes read into memory) and against two other readers of the format, Debian's lib3ds
+// and assimp; and a 1024 by 1024 picture put in OpenGL's row and channel order, blue first and
+// red first, set against one memcpy of its pixels.
+#include <SDL.h>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <lib3ds/file.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/chunkwriter.h"
+#include "assets/hmodel.h"
+#include "assets/htexturestore.h"
+
+namespace {
+
+// Loads are measured as in a program that loads a model once, as the model tool and the game
+// do: every large block comes fresh from the kernel and its pages fault in as they are first
+// written, for the readers and the floor alike. Left alone, glibc raises its threshold for such
+// blocks after the first large free, and later iterations would reuse warm memory that no
+// single load has. 128 KiB is glibc's own starting threshold. VALDRUN_BENCH_REUSE_MEMORY=1 in
+// the environment leaves glibc to itself, to see the work without the page faults.
+constexpr int FRESH_BLOCK_BYTES = 128 * 1024;
+const int freshBlocksPinned = std::getenv("VALDRUN_BENCH_REUSE_MEMORY") ? 0 : mallopt(M_MMAP_THRESHOLD, FRESH_BLOCK_BYTES);
+
+// Eight objects, each a rolling grid of 120 by 120 cells with texture coordinates and one
+// material group: 117,128 vertices and 230,400 faces in all, about 4.2 MB.
+constexpr int OBJECTS = 8;
+constexpr int GRID_CELLS = 120;
+constexpr int PICTURE_SIDE = 1024;
+
+std::string gridObject(int index)
+{
+    std::vector<Vertex> vertices;
+    std::vector<std::pair<float, float>> coordinates;
+    for (int y = 0; y <= GRID_CELLS; ++y)
+        for (int x = 0; x <= GRID_CELLS; ++x) {
+            vertices.push_back({float(x), float(y), std::sin(x * 0.1f + index) * std::cos(y * 0.1f)});
+            coordinates.push_back({float(x) / GRID_CELLS, float(y) / GRID_CELLS});
+        }
+    std::vector<Face> faces;
+    std::vector<std::uint16_t> group;
+    for (int y = 0; y < GRID_CELLS; ++y)
+        for (int x = 0; x < GRID_CELLS; ++x) {
+            const auto corner = static_cast<std::uint16_t>(y * (GRID_CELLS + 1) + x);
+            faces.push_back({corner, static_cast<std::uint16_t>(corner + 1),
+                             static_cast<std::uint16_t>(corner + GRID_CELLS + 2), 0});
+            faces.push_back({corner, static_cast<std::uint16_t>(corner + GRID_CELLS + 2),
+                             static_cast<std::uint16_t>(corner + GRID_CELLS + 1), 0});
+        }
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        group.push_back(static_cast<std::uint16_t>(f));
+    return namedObject("panel" + std::to_string(index),
+                       mesh(vertexList(vertices) + faceList(faces, faceMaterial("hull", group)) +
+                            mappingList(coordinates)));
+}
+
+// The model, written once to a temporary file that goes with the process.
+class LargeModelFile {
+public:
+    LargeModelFile()
+    {
+        std::string editor = material("hull", 180, 180, 190);
+        for (int i = 0; i < OBJECTS; ++i)
+            editor += gridObject(i);
+        std::string bytes = file3ds(editor);
+        char pattern[] = "/tmp/valdrun-bench-XXXXXX.3ds";
+        int fd = mkstemps(pattern, 4);
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            std::abort();
+        close(fd);
+        path = pattern;
+        size = bytes.size();
+    }
+    ~LargeModelFile() { std::remove(path.c_str()); }
+
+    std::string path;
+    std::size_t size = 0;
+};
+
+const LargeModelFile& largeModel()
+{
+    static const LargeModelFile file;
+    return file;
+}
+
+void BM_ValdrunLoadWithNormals(benchmark::State& state)
+{
+    const LargeModelFile& file = largeModel();
+    for (auto _ : state) {
+        HModel model;
+        if (!model.load(file.path.c_str()))
+            state.SkipWithError("the model did not load");
+        benchmark::DoNotOptimize(model.objects.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_ValdrunLoadWithNormals)->Unit(benchmark::kMillisecond);
+
+// The floor: the file's bytes into freshly allocated memory, as any reader must have them.
+void BM_FileBytesIntoMemory(benchmark::State& state)
+{
+    const LargeModelFile& file = largeModel();
+    for (auto _ : state) {
+        std::FILE* opened = std::fopen(file.path.c_str(), "rb");
+        std::unique_ptr<unsigned char[]> bytes(new unsigned char[file.size]);
+        if (!opened || std::fread(bytes.get(), 1, file.size, opened) != file.size)
+            state.SkipWithError("the file did not read");
+        if (opened)
+            std::fclose(opened);
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_FileBytesIntoMemory)->Unit(benchmark::kMillisecond);
+
+void BM_Lib3dsParse(benchmark::State& state)
+{
+    const LargeModelFile& file = largeModel();
+    for (auto _ : state) {
+        Lib3dsFile* parsed = lib3ds_file_load(file.path.c_str());
+        if (!parsed)
+            state.SkipWithError("lib3ds did not load the model");
+        benchmark::DoNotOptimize(parsed);
+        lib3ds_file_free(parsed);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_Lib3dsParse)->Unit(benchmark::kMillisecond);
+
+// No post-processing steps are asked for; the importer is made once, as a program would.
+void BM_AssimpRead(benchmark::State& state)
+{
+    const LargeModelFile& file = largeModel();
+    Assimp::Importer importer;
+    for (auto _ : state) {
+        const aiScene* scene = importer.ReadFile(file.path, 0);
+        if (!scene)
+            state.SkipWithError("assimp did not load the model");
+        benchmark::DoNotOptimize(scene);
+        importer.FreeScene();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+BENCHMARK(BM_AssimpRead)->Unit(benchmark::kMillisecond);
+
+// A 24-bit surface as SDL_image hands one over, every byte set.
+SDL_Surface* pictureSurface(bool blueFirst)
+{
+    const Uint32 red = blueFirst ? 0xFF0000 : 0x0000FF;
+    const Uint32 blue = blueFirst ? 0x0000FF : 0xFF0000;
+    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, PICTURE_SIDE, PICTURE_SIDE, 24, red, 0x00FF00, blue, 0);
+    if (!surface)
+        std::abort();
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    for (int i = 0; i < surface->pitch * surface->h; ++i)
+        pixels[i] = static_cast<unsigned char>(i * 7);
+    return surface;
+}
+
+// state.range(0): 1 blue first (a BMP), 0 red first (JPEG, PNG).
+void BM_PictureRowsForUpload(benchmark::State& state)
+{
+    const bool blueFirst = state.range(0) != 0;
+    SDL_Surface* surface = pictureSurface(blueFirst);
+    for (auto _ : state) {
+        rowsForUpload(static_cast<unsigned char*>(surface->pixels), surface->w, surface->h, surface->pitch,
+                      surface->format->Bshift == 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * surface->pitch * surface->h);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_PictureRowsForUpload)->ArgName("blueFirst")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The floor: one memcpy of the same pixels to another buffer.
+void BM_PictureMemcpy(benchmark::State& state)
+{
+    SDL_Surface* surface = pictureSurface(true);
+    const std::size_t size = static_cast<std::size_t>(surface->pitch) * surface->h;
+    std::vector<unsigned char> copy(size);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), surface->pixels, size);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_PictureMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -42,7 +42,13 @@ start_game() {
 }
 
 size_is() { [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]; }
-take() { [ -n "$window" ] && import -window "$window" "$work/$1.png" 2>/dev/null; }
+# take NAME: a shot of the game's window. Not once the game has gone: ImageMagick's import, given
+# a window that no longer exists, grabs the server and waits for a click to choose another, so
+# it is also ended if the window goes in the middle of a shot.
+take() {
+    [ -n "$window" ] && ! has_ended "$pid" &&
+        timeout -s KILL $deadline import -window "$window" "$work/$1.png" 2>/dev/null
+}
 # take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
 # icon, is black until the game has drawn into it.
 take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }
@@ -59,12 +65,14 @@ settled() {
     [ "$1" != duel ] || [ "$2" -gt 0 ] || [ "$3" -gt 0 ]
 }
 # to_menu: one step from a duel (Escape) or a result (any key, once its second is over)
-# towards the menu; true once the menu shows.
+# towards the menu; true once the menu shows. A duel gets one Escape and the time to leave: a
+# second Escape, sent while a slow machine still shows the duel, would end the game in the menu.
+left_duel() { case "$(reading)" in duel* | "") return 1 ;; esac; }
 to_menu() {
     case "$(reading)" in
     menu) return 0 ;;
     result) xdotool key x ;;
-    duel*) xdotool key Escape ;;
+    duel*) xdotool key Escape && until_true $deadline left_duel ;;
     esac
     return 1
 }

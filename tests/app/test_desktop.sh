@@ -223,7 +223,7 @@ sleep 10  # the time away itself
 gdb -p $pid -batch -ex 'break HApplication::update' -ex continue -ex 'print ms' -ex detach \
     >"$work/gdb" 2>&1 &
 watcher=$!
-until_true $deadline grep -q '^Breakpoint 1 at' "$work/gdb"
+until_true $deadline grep -qs '^Breakpoint 1 at' "$work/gdb"
 xdotool windowactivate "$window" 2>/dev/null
 until_true $deadline viewable
 check "the window comes back" $? "$(xwininfo -id "$window" | grep 'Map State')"

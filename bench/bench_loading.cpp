@@ -10,7 +10,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "assets/chunkwriter.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
+#include "rollinggrid.h"
 
 namespace {
 
@@ -41,25 +41,20 @@ constexpr int PICTURE_SIDE = 1024;
 
 std::string gridObject(int index)
 {
+    RollingGrid grid = rollingGrid(GRID_CELLS, float(index));
     std::vector<Vertex> vertices;
     std::vector<std::pair<float, float>> coordinates;
-    for (int y = 0; y <= GRID_CELLS; ++y)
-        for (int x = 0; x <= GRID_CELLS; ++x) {
-            vertices.push_back({float(x), float(y), std::sin(x * 0.1f + index) * std::cos(y * 0.1f)});
-            coordinates.push_back({float(x) / GRID_CELLS, float(y) / GRID_CELLS});
-        }
+    for (const HVector3& v : grid.vertices) {
+        vertices.push_back({v.x, v.y, v.z});
+        coordinates.push_back({v.x / GRID_CELLS, v.y / GRID_CELLS});
+    }
     std::vector<Face> faces;
     std::vector<std::uint16_t> group;
-    for (int y = 0; y < GRID_CELLS; ++y)
-        for (int x = 0; x < GRID_CELLS; ++x) {
-            const auto corner = static_cast<std::uint16_t>(y * (GRID_CELLS + 1) + x);
-            faces.push_back({corner, static_cast<std::uint16_t>(corner + 1),
-                             static_cast<std::uint16_t>(corner + GRID_CELLS + 2), 0});
-            faces.push_back({corner, static_cast<std::uint16_t>(corner + GRID_CELLS + 2),
-                             static_cast<std::uint16_t>(corner + GRID_CELLS + 1), 0});
-        }
-    for (std::size_t f = 0; f < faces.size(); ++f)
-        group.push_back(static_cast<std::uint16_t>(f));
+    for (const HFace& f : grid.faces) {
+        group.push_back(static_cast<std::uint16_t>(faces.size()));
+        faces.push_back({static_cast<std::uint16_t>(f.a), static_cast<std::uint16_t>(f.b),
+                         static_cast<std::uint16_t>(f.c), 0});
+    }
     return namedObject("panel" + std::to_string(index),
                        mesh(vertexList(vertices) + faceList(faces, faceMaterial("hull", group)) +
                             mappingList(coordinates)));

@@ -2,9 +2,8 @@
 // 51200 faces, as a modder's model might be.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "assets/hmodel.h"
+#include "rollinggrid.h"
 
 namespace {
 
@@ -12,16 +11,10 @@ constexpr int GRID_CELLS = 160;
 
 void makeRollingGrid(HModel& model)
 {
+    RollingGrid grid = rollingGrid(GRID_CELLS, 0.0f);
     HModelObject object;
-    for (int y = 0; y <= GRID_CELLS; ++y)
-        for (int x = 0; x <= GRID_CELLS; ++x)
-            object.vertices.push_back({float(x), float(y), std::sin(x * 0.1f) * std::cos(y * 0.1f)});
-    for (int y = 0; y < GRID_CELLS; ++y)
-        for (int x = 0; x < GRID_CELLS; ++x) {
-            const int corner = y * (GRID_CELLS + 1) + x;
-            object.faces.push_back({corner, corner + 1, corner + GRID_CELLS + 2});
-            object.faces.push_back({corner, corner + GRID_CELLS + 2, corner + GRID_CELLS + 1});
-        }
+    object.vertices = grid.vertices;
+    object.faces = grid.faces;
     object.vertexCount = static_cast<int>(object.vertices.size());
     object.faceCount = static_cast<int>(object.faces.size());
     model.objects.push_back(object);

@@ -1,7 +1,7 @@
 #include "match/gship.h"
 
-#include "sim/gregistry.h"
 #include "match/gprojectile.h"
+#include "sim/gregistry.h"
 
 GShip::GShip(GRegistry* world, HModel* model, HModel* projectileModel)
     : GBody(world, model), projectileModel(projectileModel)

@@ -11,22 +11,14 @@ if [ "${4:-}" != --inside ]; then
     exec xvfb-run -a -s "-noreset -screen 0 ${size}x24" bash "$0" "$build" "$out" "$size" --inside
 fi
 unset SDL_VIDEODRIVER
+source "$here/tests/support/script.sh"  # $work, game_window, until_true
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp -r "$here/data/." "$work/"
 printf '%s %s 0 0 1\n' "${size%x*}" "${size#*x}" > "$work/kormo.txt"
 cd "$work"
 "$build/valdrun" &
 pid=$!
-# Each look is a search of its own: one search dies with an X error when a window it has
-# listed goes away, as SDL's own short-lived window does while the game starts.
-window=
-for _ in $(seq 1 600); do
-    window=$(xdotool search --pid $pid --name '^Valdrun$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+until_true 60 game_window $pid
 xdotool windowfocus --sync "$window"
 sleep 1.2
 import -window root "$out/menu-$size.png"

@@ -26,7 +26,7 @@ if [ "${5:-}" != --inside ]; then
     exec xvfb-run -a -s "$server" bash "$0" "$build" "$starts" "$busy" "$reset" --inside
 fi
 unset SDL_VIDEODRIVER
-work=$(mktemp -d)
+source "$here/tests/support/script.sh"  # $work, game_window, window_shot
 helpers=()
 # Each helper runs in a process group of its own, ended whole with everything it started.
 stop_helpers() { for group in "${helpers[@]}"; do kill -- -"$group" 2>/dev/null; done; }
@@ -45,7 +45,7 @@ fi
 
 seconds_since() { echo "$(date +%s.%N) - $1" | bc; }
 lit() {
-    import -window "$1" "$work/shot.png" 2>/dev/null \
+    window_shot $pid "$window" "$work/shot.png" \
         && [ "$(echo "$(convert "$work/shot.png" -format '%[fx:mean]' info:) > 0.02" | bc)" = 1 ]
 }
 
@@ -80,8 +80,8 @@ for start in $(seq 1 "$starts"); do
                 -ex 'call (char*)SDL_VideoDriverName((char*)malloc(32), 32)' >"$stacks" 2>&1
         fi
         if [ -z "$window" ]; then
-            window=$(xdotool search --pid $pid --name '^Valdrun$' 2>/dev/null | head -n 1)
-        elif lit "$window"; then
+            game_window $pid
+        elif lit; then
             shown=$waited
         fi
         sleep 0.1

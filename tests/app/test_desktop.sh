@@ -42,13 +42,7 @@ start_game() {
 }
 
 size_is() { [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]; }
-# take NAME: a shot of the game's window. Not once the game has gone: ImageMagick's import, given
-# a window that no longer exists, grabs the server and waits for a click to choose another, so
-# it is also ended if the window goes in the middle of a shot.
-take() {
-    [ -n "$window" ] && ! has_ended "$pid" &&
-        timeout -s KILL $deadline import -window "$window" "$work/$1.png" 2>/dev/null
-}
+take() { window_shot "$pid" "$window" "$work/$1.png"; }
 # take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
 # icon, is black until the game has drawn into it.
 take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }

@@ -11,7 +11,7 @@ fi
 unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"
 
-screen_is() { import -window "$window" "$work/now.png" 2>/dev/null && [ "$("$source/tests/support/shot.py" screen "$work/now.png")" = "$1" ]; }
+screen_is() { window_shot $pid "$window" "$work/now.png" && [ "$("$source/tests/support/shot.py" screen "$work/now.png")" = "$1" ]; }
 # back_to_menu: one key on the result screen; it counts once the screen's second is over.
 back_to_menu() { xdotool key space; screen_is menu; }
 

@@ -50,6 +50,13 @@ has_ended() {
     [ "${state%% *}" = Z ]
 }
 up_or_ended() { game_up "$1" || has_ended "$1"; }
+# window_shot PID WINDOW FILE: a picture of the game's window, while the game runs. ImageMagick's
+# import, given a window that no longer exists, grabs the X server and waits for a click to
+# choose another, so it is not asked once the game has gone, and is ended if the window goes
+# in the middle of a shot.
+window_shot() {
+    [ -n "$2" ] && ! has_ended "$1" && timeout -s KILL 60 import -window "$2" "$3" 2>/dev/null
+}
 
 # ended_with PID STATUS: waits a minute at most for the game to end (then ends it) and checks
 # how it ended; the status is left in $status.

@@ -1,0 +1,29 @@
+// The large model of the benchmarks: a square grid of cells, two faces to a cell, its heights a
+// rolling wave, as the smooth surfaces of a modder's model are.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "assets/hmodel.h"
+
+struct RollingGrid {
+    std::vector<HVector3> vertices;  // (cells + 1) squared, row by row
+    std::vector<HFace>    faces;     // 2 * cells squared
+};
+
+// The wave is shifted by phase along x, so grids of several objects differ.
+inline RollingGrid rollingGrid(int cells, float phase)
+{
+    RollingGrid grid;
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            grid.vertices.push_back({float(x), float(y), std::sin(x * 0.1f + phase) * std::cos(y * 0.1f)});
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            const int corner = y * (cells + 1) + x;
+            grid.faces.push_back({corner, corner + 1, corner + cells + 2});
+            grid.faces.push_back({corner, corner + cells + 2, corner + cells + 1});
+        }
+    return grid;
+}

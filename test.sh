@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the whole test suite: once as built for
 # players, a minute of fuzzing the model readers, then the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.

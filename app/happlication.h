@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: owns the current screen, forwards keys, time and drawing to it,
 // and replaces it when a screen asks for another.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the game opens by name, relative to the folder it plays in. Each name is written
 // here once: the game, the test of the data folder and the art checker
 // (tools/artgen/check.py, which reads the quoted names of this file) all take it from here.

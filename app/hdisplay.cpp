@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/hdisplay.h"
 
 #include <SDL.h>
@@ -111,6 +112,21 @@ static bool driverAskedFor(const char* driver)
     return false;
 }
 
+// SDL 1.2 comes as the classic library, 1.2.15, or as sdl12-compat over SDL 2, which reports
+// 1.2.50 and later. The classic one draws OpenGL only on X, and makes full screen by changing
+// the screen's video mode.
+static bool classicSdl()
+{
+    return SDL_Linked_Version()->patch < 50;
+}
+
+static void noDisplayError()
+{
+    const char* display = std::getenv("DISPLAY");
+    SDL_SetError("no display could be reached (DISPLAY is %s%s%s)", display ? "\"" : "",
+                 display ? display : "not set", display ? "\"" : "");
+}
+
 // When SDL reaches no display (DISPLAY unset or wrong, or a server that refuses the
 // connection, as an X server does for a moment while it resets after its last client has
 // gone), it does not fail: it falls back to a driver that draws nowhere, and the game would
@@ -123,15 +139,57 @@ static bool drawsNowhere()
     bool unseen = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     if (!unseen || driverAskedFor(driver))
         return false;
-    const char* display = std::getenv("DISPLAY");
-    SDL_SetError("no display could be reached (DISPLAY is %s%s%s)", display ? "\"" : "",
-                 display ? display : "not set", display ? "\"" : "");
+    noDisplayError();
     return true;
+}
+
+// SDL_Init for the timer and video. The classic library, left to choose with no X display,
+// takes a text terminal's driver, which writes escape codes over the terminal before OpenGL
+// fails on it; it is sent to X unless SDL_VIDEODRIVER names a driver.
+static bool startSdl()
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool toX = classicSdl() && (!asked || !*asked);
+    if (toX)
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) >= 0;
+    if (toX) {
+        unsetenv("SDL_VIDEODRIVER");
+        if (!started)
+            noDisplayError();
+    }
+    return started && !drawsNowhere();
+}
+
+// The size of the screen the desktop shows, or false where that is not known.
+static bool desktopSize(int& width, int& height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    return width > 0 && height > 0;
+}
+
+// Full screen with the classic library: the desktop's own size, drawn at that size, where
+// its own full screen would show the picture small in the middle of black on a screen that
+// has no video mode of the window's size.
+static void classicFullScreenSize(int& width, int& height)
+{
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    if (classicSdl() && desktopSize(desktopWidth, desktopHeight)) {
+        width = desktopWidth;
+        height = desktopHeight;
+    }
 }
 
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0 || drawsNowhere()) {
+    if (!startSdl()) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
@@ -142,9 +200,13 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
     if (depthBits > 0)
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
     Uint32 flags = SDL_OPENGL;
-    if (fullScreen)
+    int    openWidth = width;
+    int    openHeight = height;
+    if (fullScreen) {
         flags |= SDL_FULLSCREEN;
-    SDL_Surface* screen = SDL_SetVideoMode(width, height, bitsPerPixel, flags);
+        classicFullScreenSize(openWidth, openHeight);
+    }
+    SDL_Surface* screen = SDL_SetVideoMode(openWidth, openHeight, bitsPerPixel, flags);
     // Full screen asked for where no window manager can give it (see toggleFullScreen): a
     // window, as F1 would leave it.
     if (screen && fullScreen && !windowManagerDoesFullScreen()) {
@@ -198,6 +260,25 @@ void setupGl(int width, int height)
     glMatrixMode(GL_MODELVIEW);
 }
 
+// The classic library's toggle: the video mode set again, in full screen at the desktop's size
+// or in the settings' window, with the same depth, which keeps the OpenGL context and its
+// textures; the OpenGL set-up follows the new size.
+static bool toggleClassic(SDL_Surface* screen)
+{
+    int    width = settings.width;
+    int    height = settings.height;
+    Uint32 flags = SDL_OPENGL;
+    if (!(screen->flags & SDL_FULLSCREEN)) {
+        flags |= SDL_FULLSCREEN;
+        classicFullScreenSize(width, height);
+    }
+    screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, flags);
+    if (!screen)
+        return false;
+    setupGl(screen->w, screen->h);
+    return true;
+}
+
 void toggleFullScreen()
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
@@ -206,6 +287,8 @@ void toggleFullScreen()
     // desktop while it stays as it was, and show a magnified corner of the picture in it.
     if (screen && !(screen->flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen())
         SDL_SetError(NO_FULL_SCREEN);
+    else if (screen && classicSdl())
+        toggled = toggleClassic(screen);
     else
         toggled = screen && SDL_WM_ToggleFullScreen(screen) == 1;
     if (!toggled)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame loop: events, elapsed time and drawing for the application object.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flat picture: one quad with the whole bound texture on it, upright.
 #pragma once
 

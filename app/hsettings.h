@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five display settings read once at start-up from "kormo.txt".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Valdrun: start-up, the frame loop and the teardown.
 #include <SDL.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface of every screen: the menu, the match and the result.
 #pragma once
 

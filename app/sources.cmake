@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sources of the application shell, part of the game's own library (valdrun_game).
 target_sources(valdrun_game PRIVATE
   app/happlication.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of 3D Studio (.3ds) files: mesh objects with vertices, triangles, texture
 // coordinates and their material, and materials with a name, a diffuse colour and a texture
 // file name. Everything else in a file is skipped.

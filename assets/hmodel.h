@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A mesh loaded once by file name and drawn in the caller's modelview matrix: the ships, the
 // shots, the life-bar markers and the menu logo. Names ending in 's' are 3DS files (drawn
 // lit), names ending in 't' the one-triangle text format (drawn unlit).

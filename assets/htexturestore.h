@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texture store: pictures become OpenGL textures under small integer ids.
 // It is the only place that creates or deletes OpenGL texture objects. A texture lives from
 // the `load` that made it to the `release` of its one owner (a screen or a model); its slot is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain vectors of the game: positions, velocities, normals and texture coordinates.
 #pragma once
 

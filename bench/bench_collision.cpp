@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One collision pass with the registry full: a ship moving among the other ship, the
 // backdrop and 27 projectiles, a few of them close enough to be asked.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading: a modder's large 3DS model read with its normals, set against the floor (the same
 // file's bytes read into memory) and against two other readers of the format, Debian's lib3ds
 // and assimp; and a 1024 by 1024 picture put in OpenGL's row and channel order, blue first and

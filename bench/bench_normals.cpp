@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-vertex normals of a large model: a rolling grid of 160 by 160 cells, 25921 vertices and
 // 51200 faces, as a modder's model might be.
 #include <benchmark/benchmark.h>

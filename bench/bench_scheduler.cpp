@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One second of a match's scheduling: the two ships every 26 ms, 27 projectiles every 16 ms
 // (the most the registry leaves room for) and the backdrop every 1001 ms, advanced in frames
 // of 1 ms and of 16 ms. The timer wheel against a binary heap of due times, the scheduler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The large model of the benchmarks: a square grid of cells, two faces to a cell, its heights a
 // rolling wave, as the smooth surfaces of a modder's model are.
 #pragma once

@@ -1,21 +1,23 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the game for players under the usual layout:
 #   bin/valdrun                                  the launcher players start
 #   bin/valdrun-model                            the model inspector (tools/model/)
 #   libexec/valdrun/valdrun                      the game itself
-#   share/valdrun/                               the data folder
+#   share/games/valdrun/                         the data folder
 #   share/applications/ID.desktop                the menu entry
 #   share/icons/hicolor/NxN/apps/ID.png          its icon
 #   share/metainfo/ID.metainfo.xml               what a software centre shows
-#   share/man/man6/valdrun.6.gz                  the manual pages
-#   share/man/man1/valdrun-model.1.gz
-# ID is the application id below. The game reads its settings and data from the folder it runs
+#   share/man/man6/valdrun.6                     the manual pages
+#   share/man/man1/valdrun-model.1
+# ID is the application id below. The Debian package (debian/) puts bin/ in games/, as Debian
+# keeps the programs of games. The game reads its settings and data from the folder it runs
 # in, so the launcher runs it in a folder of the player's own (see packaging/valdrun.in).
 include(GNUInstallDirs)
 
 # One id names the menu entry, its icons and the metainfo, so that a desktop and a software
 # centre see them as one application. Changing it renames installed files: keep it.
 set(VALDRUN_APP_ID io.github.valdrun.Valdrun)
-# The release this tree is. packaging/changelog's newest entry says the same (tested).
+# The release this tree is. debian/changelog's newest entry says the same (tested).
 set(VALDRUN_RELEASE_DATE 2026-12-17)
 set(VALDRUN_HOMEPAGE "https://github.com/valdrun/valdrun" CACHE STRING
   "The project's home page, named in the package and the metainfo")
@@ -23,7 +25,7 @@ set(VALDRUN_SCREENSHOTS_URL "https://raw.githubusercontent.com/valdrun/valdrun/m
   "Where the metainfo's screenshots (the files in docs/) are published")
 
 set(VALDRUN_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/valdrun)
-set(VALDRUN_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/valdrun)
+set(VALDRUN_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/games/valdrun)
 set(VALDRUN_ICON_SIZES 48 128 256)
 
 # The launcher finds the game and the data relative to itself, so the installed tree can be
@@ -42,24 +44,11 @@ configure_file(packaging/valdrun.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/${VALDRU
 configure_file(packaging/valdrun.metainfo.xml.in
   ${CMAKE_CURRENT_BINARY_DIR}/${VALDRUN_APP_ID}.metainfo.xml @ONLY)
 
-# valdrun_gzip(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian wants compressed
-# documentation: the best compression and no name or time in the header, so that the same
-# source gives the same bytes. Made when the project is built.
-function(valdrun_gzip source output)
-  add_custom_command(OUTPUT ${output}
-    COMMAND gzip -9nc ${source} > ${output}
-    DEPENDS ${source} VERBATIM)
-  get_filename_component(name ${output} NAME)
-  add_custom_target(gzip_${name} ALL DEPENDS ${output})
-endfunction()
-
 # The manual pages carry the version and date of this release.
 foreach(page valdrun.6 valdrun-model.1)
   configure_file(packaging/man/${page}.in ${CMAKE_CURRENT_BINARY_DIR}/man/${page} @ONLY)
-  valdrun_gzip(${CMAKE_CURRENT_BINARY_DIR}/man/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
   string(REGEX REPLACE ".*\\." "" section ${page})
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
 install(TARGETS valdrun RUNTIME DESTINATION ${VALDRUN_GAME_DIR})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player's choice of control for one ship, as the menu keeps it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel's backdrop: a textured plane far behind the ships, drawn in the camera's frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer pilot: holds a random course for a random number of ticks, picks a new one
 // early when its ship stopped moving (a bounce, a corner, or no course at all), and fires
 // all the time.

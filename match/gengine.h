@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel screen and the world of one match: the registry of the match's objects with its
 // collision pass (its first base), the models, the camera and the scheduler that ticks
 // everything. It builds the duel, advances it, keeps the ships facing each other, pauses on P

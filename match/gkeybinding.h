@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys that steer one ship, read from SDL's keyboard state on every tick of the ship.
 #pragma once
 

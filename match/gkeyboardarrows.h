@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steering with the arrow keys; Right Ctrl fires.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steering with W A S D; Left Ctrl fires. SDL names letter keys by their lower case, so
 // Shift makes no difference.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shot: flies sideways, spins, hurts the other ship on contact and is gone once it passes
 // the side edges of the play area.
 #pragma once

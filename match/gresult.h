@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outcome of a match, handed from the match screen to the result screen.
 #pragma once
 

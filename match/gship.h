@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player's ship: flies inside the play area, turns its model to face the opponent, fires
 // shots on a cooldown and loses hit points when hit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel's camera: draws every live object of the match and the two life bars.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu: the backdrop, the turning logo and the two control pictures. O and P change the
 // left and right ship's control, Enter starts a duel, Escape quits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result screen: one picture naming the winner, or a draw. After a second any key goes
 // back to the menu.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A world object that moves: five control flags become a target velocity, the velocity blends
 // toward it with inertia on every tick, and the world settles collisions after each move.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What steers a body: once per tick of its body, before the body moves, poll() writes the
 // body's control flags. The keyboard layouts and the computer pilot derive from it.
 #pragma once

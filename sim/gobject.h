@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scheduled object that belongs to a match: it can be killed during an update and is
 // destroyed once the update's ticks are over.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The objects of a match: at most MAX_OBJECTS live ones and those killed during the current
 // update, which are destroyed once the update's ticks are over, and the collision pass that
 // every moving body asks for after its move. The match screen is a registry (its first base),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer wheel that ticks every object of a match at its own period.
 //
 // A lap of the wheel is a thousand one-millisecond buckets; processing bucket P means that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduling state that every object ticked by the match's timer wheel carries itself:
 // its period and how fractions of it are spread, the list it sits in and its own list node,
 // so that the wheel inserts and removes it in constant time and never searches.

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Valdrun needs, only those that are missing.
 #   tools/deps.sh play      what building and running the game takes
-#   tools/deps.sh package   that, plus what building the Debian package takes
+#   tools/deps.sh package   that, plus what building the Debian package takes (debian/control)
 #   tools/deps.sh test      all of that, plus the test, fuzzing and art tools
 set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
+  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
   libpng-dev
 )
-package_packages=(dpkg-dev file)
+package_packages=(dpkg-dev debhelper)
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl bc gdb

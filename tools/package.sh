@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Valdrun from this tree, in one command:
-#   tools/package.sh      gives build-deb/valdrun_VERSION_ARCH.deb
-# A Release build for /usr with Debian's usual hardening flags, packaged by CPack (see
-# cmake/package.cmake); the package's dependencies are computed from the programs it holds.
+#   tools/package.sh [FOLDER]     gives FOLDER/valdrun_VERSION_ARCH.deb (FOLDER: build-deb)
+# dpkg-buildpackage builds it from debian/ in a copy of the tree inside FOLDER, so that what it
+# leaves beside the source lands there too. Two builds of one commit give the same bytes: the
+# time stamped into the package is the commit's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh package
 
-# CMake reads CFLAGS, CXXFLAGS and LDFLAGS when a build folder is first made, but not the
-# preprocessor's CPPFLAGS, which carry the fortified C library calls.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-rm -rf build-deb
-cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DVALDRUN_TESTS=OFF >/dev/null
-cmake --build build-deb -j"$(nproc)"
-(cd build-deb && cpack -G DEB >/dev/null)
-ls build-deb/valdrun_*.deb
+out=$(mkdir -p "${1:-build-deb}" && cd "${1:-build-deb}" && pwd)
+source=$out/valdrun
+rm -rf "$source" "$out"/valdrun_* "$out"/valdrun-dbgsym_*
+mkdir "$source"
+# The tree's own files: no build folder, no Git history, not FOLDER itself.
+inside=${out#"$PWD"/}
+tar -c --exclude=./.git --exclude='./build*' --exclude=__pycache__ --exclude="./$inside" . |
+    tar -x -C "$source"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
+(cd "$source" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 || {
+    tail -n 40 "$out/build.log" >&2
+    exit 1
+}
+rm -rf "$source"
+ls "$out"/valdrun_*.deb

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tells from a screenshot of the game's window whether the result picture is showing.
 
     tools/screenkind.py SHOT.png      (or the PNG on standard input)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots: the menu, a duel between two computer pilots with shots in
 # flight, and the result, in a real window under Xvfb.
 #   tools/screenshots.sh BUILD_DIR OUT_DIR [WIDTHxHEIGHT]

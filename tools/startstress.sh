@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the game again and again in a real window under Xvfb, on a busy machine, and sorts
 # the starts: the measure behind the README's start-up figures.
 #   tools/startstress.sh BUILD_DIR [STARTS] [BUSY] [noreset]

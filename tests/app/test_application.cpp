@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: skipped updates after switches, time scaling, ownership.
 #include <gtest/gtest.h>
 

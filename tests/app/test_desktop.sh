@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game on a desktop as players have one: a real X window under a window manager, real key
 # presses, on a screen larger than the window.
 # - Without a window manager, F1 says it cannot go full screen and the picture stays whole;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display comes up at the size SDL really opened.
 #include <SDL.h>
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event dispatch, with events pushed through SDL's own queue.
 #include <SDL.h>
 #include <GL/gl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real game binary: start-up messages and exit statuses.
 set -u
 build=$1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sessions driven through the application object with a fixed frame time, as the main
 // loop drives it but without real waiting: the menu, a duel between two computer pilots to
 // its end, the result, and back to the menu. Every file the game reads is damaged in four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: scanf semantics, the missing-file message and the filter hand-over.
 #include <gtest/gtest.h>
 

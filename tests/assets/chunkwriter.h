@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds 3DS files byte by byte for the reader's tests: every helper returns the bytes of one
 // value or chunk, little-endian, so a test composes a file as a tree of calls and can break
 // any length or count on purpose.

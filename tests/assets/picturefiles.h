@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pictures written at test time, in the formats the game meets: 24-bit and palette BMP
 // through SDL, and JPEG and PNG variants through Python's imaging library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3DS reader on files written here chunk by chunk: what it reads, what it skips, and how
 // it meets damaged files.
 #include <gtest/gtest.h>

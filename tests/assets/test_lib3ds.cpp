@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by lib3ds, an independent 3DS writer, read back with the same vertices, faces,
 // coordinates and materials.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Models: the text format, normals, drawing, and the 3DS path with its textures.
 #include <GL/gl.h>
 #include <gtest/gtest.h>

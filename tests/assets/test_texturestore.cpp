@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texture store: pictures reach OpenGL upright and in their true colours, ids come and go
 // with their owners, the limit and the filter settings hold.
 #include <GL/gl.h>

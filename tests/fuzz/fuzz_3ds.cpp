@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes through the 3DS reader and the normals. Whatever the reader
 // accepts must keep every face inside its vertex list and get normals that are numbers.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a text model file, through HModel's load as the game calls it.
 #include <unistd.h>
 

@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assets layer reaches up into the simulation.
 #include "sim/gscheduler.h"

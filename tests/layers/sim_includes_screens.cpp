@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation layer reaches up into the screens.
 #include "screens/mmenu.h"

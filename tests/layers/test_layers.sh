@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers as the build keeps them: a source of a lower layer that includes a header of a
 # higher one does not compile, one that includes a lower layer's header does.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard layouts and the computer pilot.
 #include <SDL.h>
 #include <gtest/gtest.h>

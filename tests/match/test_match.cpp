@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel screen, driven through the application as the main loop drives it.
 #include <SDL.h>
 #include <GL/gl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole game as a player meets it, in a real X window with real key presses: both ships
 # set to the computer in the menu, Enter, the duel runs to its end, the result shows, a key
 # once its second is over returns to the menu, and Escape ends the game with status 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ships and shots: the play area, the turning model, firing, hits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result screen: which picture, and when a key goes back to the menu.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // World objects and bodies: the blend of each tick, the control flags, controllers, kill
 // and destroy, the placement of the model, and the x-and-y equality.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match's registry: adding, removing, the dead list and its purge, and the collision pass
 // with its integer box test, the two consents and the bounce.
 #include <gtest/gtest.h>

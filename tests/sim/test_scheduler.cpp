@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer wheel: first delays, intervals and their set-up, laps and the overflow list, and
 // clients that insert and remove clients while the wheel walks its lists.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer wheel against a deliberately naive scheduler that keeps every client's next due
 // millisecond and scans time one millisecond at a time, over seeded random runs of
 // insertions, removals, period changes and advances, with clients that insert and remove

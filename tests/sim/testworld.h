@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A match's registry on a timer wheel of its own, as the match screen holds them, for tests of
 // objects, bodies and the registry without a match around them. Whatever is still live when
 // it goes is destroyed first, as the match screen's teardown does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sanitizer settings for the test programs (used only when they are built with sanitizers).
 // The OpenGL driver, X and SDL allocate once per process and never free; those are not the
 // game's leaks. pinGlDrivers keeps the driver mapped so its frames can be matched here.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the shell tests: sourced, it counts checks and gives each script a temporary
 # folder $work, removed when the script ends. Finish with `finish`.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads screenshots of the game's window for the desktop test. Every picture is first
 scaled to 640 by 480, the game's own 4:3 picture, so a window and a full screen compare.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the model inspector's test models into a folder, with the same 3DS writer as the
 // reader's own tests: a wedge in two objects, one painted and one textured with a name that
 // needs escaping in JSON, the texture, and a one-triangle text model with awkward floats.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The art generator: it rebuilds data/ and the icons byte for byte, and data/ holds what the
 # game needs in the shapes it needs (tools/artgen/check.py).
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped data folder through the game's own loaders: every picture becomes a texture,
 // every model loads with faces and its textures, and none of it prints a word.
 #include <SDL.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed game: cmake --install into a fresh prefix, then the launcher as a player
 # starts it, three times, with the per-user folder in a temporary home.
 set -u
@@ -14,7 +15,7 @@ check "cmake --install" $? "$(cat "$work/log")"
 for program in bin/valdrun bin/valdrun-model libexec/valdrun/valdrun; do
     [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ]; check "$program" $? "no executable $program"
 done
-for page in man6/valdrun.6.gz man1/valdrun-model.1.gz; do
+for page in man6/valdrun.6 man1/valdrun-model.1; do
     [ -f "$prefix/share/man/$page" ]; check "manual page $page" $? "missing"
 done
 
@@ -29,8 +30,8 @@ for size in 48 128 256; do
     check "icon ${size}x${size} named $id" $? "missing"
 done
 [ -f "$prefix/share/metainfo/$id.metainfo.xml" ]; check "metainfo named $id" $? "missing"
-listing=$(diff <(ls "$tree/data") <(ls "$prefix/share/valdrun"))
-check "every data file in share/valdrun/" $([ -z "$listing" ]; echo $?) "$listing"
+listing=$(diff <(ls "$tree/data") <(ls "$prefix/share/games/valdrun"))
+check "every data file in share/games/valdrun/" $([ -z "$listing" ]; echo $?) "$listing"
 
 # start LABEL: the launcher as a player starts it, closed as a window manager would close it.
 start() { play_and_close "$1" "$prefix/bin/valdrun"; }
@@ -44,10 +45,10 @@ start "first start"
 folder=$HOME/.local/share/valdrun
 [ -f "$folder/kormo.txt" ] && [ ! -L "$folder/kormo.txt" ]
 check "kormo.txt is a copy of its own" $? "$(ls -l "$folder" 2>&1)"
-cmp -s "$folder/kormo.txt" "$prefix/share/valdrun/kormo.txt"
+cmp -s "$folder/kormo.txt" "$prefix/share/games/valdrun/kormo.txt"
 check "kormo.txt starts as the installed one" $? "differs"
 linked=0
-for file in "$prefix"/share/valdrun/*; do
+for file in "$prefix"/share/games/valdrun/*; do
     name=${file##*/}
     [ "$name" = kormo.txt ] && continue
     [ "$(readlink -f "$folder/$name")" = "$(readlink -f "$file")" ] || linked=1
@@ -60,7 +61,7 @@ printf '800 600 0 0 1\n' >"$folder/kormo.txt"
 rm "$folder/pozadi.jpg"
 ln -s "$work/nowhere/old.jpg" "$folder/old.jpg"
 rm "$folder/menu3.bmp"
-cp "$prefix/share/valdrun/menu3.bmp" "$folder/menu3.bmp"
+cp "$prefix/share/games/valdrun/menu3.bmp" "$folder/menu3.bmp"
 start "second start"
 [ "$(cat "$folder/kormo.txt")" = "800 600 0 0 1" ]
 check "the player's kormo.txt is kept" $? "now: $(cat "$folder/kormo.txt")"

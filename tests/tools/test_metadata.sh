@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the desktop, a software centre and `man` read of the installed game: the manual pages
 # format without a warning and name every option, command and message of the programs they
 # describe; the metainfo and the desktop entry validate, name one application id with the
@@ -16,10 +17,10 @@ check "cmake --install" $? "$(cat "$work/log")"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # Manual pages: man's own warnings, as lintian asks for them, at a terminal's width.
-pages=("$prefix"/share/man/man*/*.gz)
+pages=("$prefix"/share/man/man*/*.[0-9])
 check "two manual pages" $([ ${#pages[@]} = 2 ]; echo $?) "${pages[*]}"
 for page in "${pages[@]}"; do
-    name=$(basename "$page" .gz)
+    name=$(basename "$page")
     MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>"$work/warnings" >/dev/null
     check "$name formats" $? "$(cat "$work/warnings")"
     check "$name: no warnings" $([ ! -s "$work/warnings" ]; echo $?) "$(cat "$work/warnings")"
@@ -85,8 +86,8 @@ check "appstreamcli validate --no-net" $? "$(cat "$work/out")"
 
 # One id throughout; the screenshots are the README's pictures at their sizes; the release is
 # the project's version, dated as in the changelog.
-zcat "$prefix/share/doc/valdrun/changelog.gz" >"$work/changelog"
-released=$(date -u -d "@$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" +%F)
+changelog=$tree/debian/changelog
+released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
 $python - "$metainfo" "$entry" "$id" "$version" "$released" "$tree" <<'PY' >"$work/out" 2>&1
 import os, re, sys, xml.etree.ElementTree as ET
 from PIL import Image
@@ -108,7 +109,8 @@ assert (release.get('version'), release.get('date')) == (version, released), (re
 print('ok')
 PY
 check "one id, the README's screenshots, this release" $([ "$(cat "$work/out")" = ok ]; echo $?) "$(cat "$work/out")"
-[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ]
-check "the changelog's newest entry is this version" $? "$(head -n 1 "$work/changelog")"
+# The package's version is the game's release and the package's own revision.
+[ "$(dpkg-parsechangelog -l "$changelog" -S Version | sed 's/-[^-]*$//')" = "$version" ]
+check "the changelog's newest entry is this release" $? "$(head -n 1 "$changelog")"
 
 finish

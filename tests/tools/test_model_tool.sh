@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # valdrun-model on models written here: dump reads back as JSON with every value, render
 # writes a PNG that shows the model.
 set -u

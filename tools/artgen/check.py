@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a data folder against what the game needs from it; prints each fault, exits 1 on any.
 
     tools/artgen/check.py [DATA_DIR]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The small models: the spinning shots, the turning VALDRUN logo and the life-bar wedges."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Facts of the game read from its own C++ headers, so that the art tools never keep a copy
 that could drift: the names of the files it opens, and named constants of its screens.
 """

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Rebuilds every file of the game's data folder, and the desktop icons, from nothing.
 
     tools/artgen/generate.py [--data DIR] [--icons DIR]

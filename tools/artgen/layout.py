@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Where the game puts things on screen: its camera and the quads its pictures are drawn on.
 
 The camera has a 45 degree vertical field of view in a 4:3 window and looks down -z. Each

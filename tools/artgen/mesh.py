@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Triangle meshes in the game's frame, and the shapes the models are built from.
 
 The game's frame: x to the right, y up, z towards the viewer; a ship's nose points to -x.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Composes what the game's screens will show from the files in data/, to judge the art.
 
     tools/artgen/mockup.py OUTDIR [--data DIR] [--width 640]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """2D painting helpers: seeded noise, star fields, glows and outlined lettering.
 
 Everything here is deterministic: noise comes from an integer hash of the seed and the

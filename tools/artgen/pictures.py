@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The pictures: both backdrops, the three control pictures, the results and the icon.
 
 Each screen shows its picture on a quad whose shape differs from the picture's power-of-two

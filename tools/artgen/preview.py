@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Renders models from data/ at several yaws onto one sheet, to look at them.
 
     tools/artgen/preview.py OUT.png FILE... [--data DIR] [--yaws 0,45,90] [--pitch D]

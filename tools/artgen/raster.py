@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small software renderer that lights models the way the game does.
 
 The game draws 3DS models with one directional light shining from the viewer down -z, no

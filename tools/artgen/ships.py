@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The two ships: meshes in the game's frame and the texture each one wears.
 
 Both are about 5 units long and 2.5 high, nose towards -x, seen mostly from the side. Every

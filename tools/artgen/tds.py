@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes and reads the 3DS chunk subset the game understands, and its one-triangle text models.
 
 A 3DS file is a tree of little-endian chunks: id (u16), length (u32, header included), then

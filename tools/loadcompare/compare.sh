@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shows that two builds of the game load every file alike: each build's loaders dump every
 # model (as `valdrun-model dump` prints it, every float) and every picture's texture bytes,
 # with all that loading printed on standard error, and the two dumps must match byte for byte.

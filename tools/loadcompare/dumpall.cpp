@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what the game makes of every file named on the command line, in one process: a model
 // (.3ds, .txt) as `valdrun-model dump` prints it, a picture as the size and a checksum of the
 // bytes its texture holds, and after each whatever loading printed on standard error. Built

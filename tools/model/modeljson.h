@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model as JSON, for people who make models: every field the game reads from a file.
 #pragma once
 

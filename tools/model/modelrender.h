@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a model the way the game draws it: the game's fixed OpenGL state, its 45 degree
 // perspective looking down -z with y up, and its one light at the viewer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // valdrun-model: the model inspector for people who make the game's models. Run from the
 // folder that holds the model, as the game runs in its data folder, so texture files are found
 // the same way.
@@ -15,6 +16,7 @@
 #include "app/hdisplay.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
+#include "platform/hoffscreen.h"
 #include "tools/model/modeljson.h"
 #include "tools/model/modelrender.h"
 #include "tools/model/pngfile.h"
@@ -38,14 +40,17 @@ static int usage(const char* problem)
     return EXIT_USAGE;
 }
 
-// An OpenGL context as the game opens it. Without a display of their own (or any at all) the
-// tools draw off screen, unless SDL_VIDEODRIVER says otherwise.
-static bool openContext(int width, int height)
+// An OpenGL context for drawing as the game draws. The inspector needs no display: it draws
+// off screen, unless SDL_VIDEODRIVER names a video driver of SDL's to draw with instead.
+static bool openContext(HOffscreen& offscreen, int width, int height)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || !*driver)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return openGlScreen(width, height, 0, false, DEPTH_BITS) == 0;
+    if (driver && *driver && std::strcmp(driver, "offscreen") != 0)
+        return openGlScreen(width, height, 0, false, DEPTH_BITS) == 0;
+    if (offscreen.open(width, height, DEPTH_BITS))
+        return true;
+    std::fprintf(stderr, "valdrun-model: no OpenGL context off screen: %s\n", offscreen.reason());
+    return false;
 }
 
 static bool parseFloat(const char* text, float* value)
@@ -79,7 +84,8 @@ static bool parseColour(const char* text, std::uint8_t colour[3])
 
 static int dump(const char* fileName)
 {
-    if (!openContext(1, 1))
+    HOffscreen offscreen;
+    if (!openContext(offscreen, 1, 1))
         return EXIT_USAGE;
     int status = 0;
     {
@@ -115,7 +121,8 @@ static int render(int argc, char** argv)
         if (!ok)
             return usage(("bad option or value: " + option + " " + value).c_str());
     }
-    if (!openContext(view.width, view.height))
+    HOffscreen offscreen;
+    if (!openContext(offscreen, view.width, view.height))
         return EXIT_USAGE;
     int status = 0;
     {

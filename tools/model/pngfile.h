@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a picture as a PNG file with Debian's libpng.
 #pragma once
 

@@ -17,19 +17,20 @@ echo "== fuzzing the model readers"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDRUN_FUZZ=ON \
   -DVALDRUN_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_3ds fuzz_textmodel
+# New inputs go to a scratch folder, removed however the run ends; the committed seeds are
+# only read. The reader's own messages are silenced (-close_fd_mask=2); a failure leaves its
+# input in build-fuzz/.
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
 for reader in 3ds textmodel; do
-  corpus=$(mktemp -d)
-  # New inputs go to a scratch folder; the committed seeds are only read. The reader's own
-  # messages are silenced (-close_fd_mask=2); a failure leaves its input in build-fuzz/.
   if ! build-fuzz/tests/fuzz/fuzz_$reader -max_total_time=30 -close_fd_mask=2 \
       -artifact_prefix=build-fuzz/ "$corpus" tests/fuzz/corpus-$reader >build-fuzz/fuzz_$reader.log 2>&1; then
     tail -n 40 build-fuzz/fuzz_$reader.log
-    rm -rf "$corpus"
     echo "fuzz_$reader found a failure" >&2
     exit 1
   fi
   tail -n 1 build-fuzz/fuzz_$reader.log
-  rm -rf "$corpus"
+  rm -rf "${corpus:?}"/*
 done
 
 echo "== sanitizer build and test"

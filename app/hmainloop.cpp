@@ -5,6 +5,7 @@
 
 #include "app/happlication.h"
 #include "app/hdisplay.h"
+#include "assets/hglstate.h"
 
 bool pumpEvents()
 {

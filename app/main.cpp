@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 
 #include "app/happlication.h"
@@ -15,6 +17,8 @@ int main(int argc, char* argv[])
     (void)argc;
     (void)argv;
     readSettings();
+    // The computer pilots draw from rand: a new game every run.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
     openDisplay();
 
     application = new (std::nothrow) HApplication;

@@ -32,11 +32,10 @@ constexpr Uint32 RGB_BLUE_MASK  = 0xFF0000;
 
 // Texture names belong to the OpenGL context. The store is destroyed at process exit, after
 // the game has closed SDL and its context with it: then there are no names left to delete,
-// only the records to free.
+// only the records to free. With no context current, OpenGL answers every query with nothing.
 static bool glContextOpen()
 {
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    return screen && (screen->flags & SDL_OPENGL);
+    return glGetString(GL_VERSION) != nullptr;
 }
 
 HTextureStore::~HTextureStore()

@@ -4,6 +4,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/hscreen.h"
+
 bool HOffscreen::fail(const char* what)
 {
     failure = what;
@@ -51,4 +56,15 @@ HOffscreen::~HOffscreen()
     if (context != EGL_NO_CONTEXT)
         eglDestroyContext(display, context);
     eglTerminate(display);
+}
+
+bool openUnwatchedGl(HOffscreen& offscreen, int width, int height, int depthBits)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver)
+        return openGlScreen(width, height, 0, false, depthBits) == 0;
+    if (offscreen.open(width, height, depthBits))
+        return true;
+    std::fprintf(stderr, "Unable to open OpenGL off screen: %s\n", offscreen.reason());
+    return false;
 }

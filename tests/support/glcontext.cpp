@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
-#include "app/hdisplay.h"
+#include "assets/hglstate.h"
+#include "platform/hoffscreen.h"
 
 void pinGlDrivers()
 {
@@ -15,12 +17,13 @@ void pinGlDrivers()
     if (pinned)
         return;
     pinned = true;
-    const char* drivers[] = {
+    const std::string drivers[] = {
         "libSDL2-2.0.so.0", "libglapi.so.0", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
-        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        std::string(VALDRUN_DRI_DIR) + "/swrast_dri.so",
     };
-    for (const char* driver : drivers)
-        dlopen(driver, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    for (const std::string& driver : drivers)
+        EXPECT_NE(dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE), nullptr)
+            << "the GL driver " << driver << " cannot be kept loaded: " << dlerror();
 }
 
 void ensureGlContext(int width, int height)
@@ -28,7 +31,9 @@ void ensureGlContext(int width, int height)
     if (SDL_GetVideoSurface())
         return;
     pinGlDrivers();
+    // The game's tests draw through SDL, with its events and video surface.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_EQ(openGlScreen(width, height, 0, false), 0) << SDL_GetError();
+    static HOffscreen memory;  // stays closed while SDL draws
+    ASSERT_TRUE(openUnwatchedGl(memory, width, height, 0)) << SDL_GetError();
     setupGl(width, height);
 }

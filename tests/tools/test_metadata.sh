@@ -71,8 +71,8 @@ print('ok')
 PY
     check "$page lists every message" $([ "$(cat "$work/out")" = ok ]; echo $?) "$(cat "$work/out")"
 done <<END
-valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/packaging/valdrun.in
-valdrun-model.1 $tree/tools/model/*.cpp
+valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/platform/hscreen.cpp $tree/platform/hdesktop.cpp $tree/packaging/valdrun.in
+valdrun-model.1 $tree/tools/model/*.cpp $tree/platform/hoffscreen.cpp
 END
 
 # The desktop entry and the metainfo validate.

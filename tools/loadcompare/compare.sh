@@ -4,35 +4,35 @@
 # model (as `valdrun-model dump` prints it, every float) and every picture's texture bytes,
 # with all that loading printed on standard error, and the two dumps must match byte for byte.
 #
-#   tools/loadcompare/compare.sh OLD_SOURCE OLD_BUILD NEW_SOURCE NEW_BUILD WORK [FOLDER...]
+#   tools/loadcompare/compare.sh OLD_BUILD NEW_BUILD WORK [FOLDER...]
 #
-# A SOURCE is a source tree of the game and its BUILD a build folder of it (the static layer
-# libraries built); WORK is a scratch folder. The files compared are the fuzz corpora, data/,
-# every file in the FOLDERs given (a fuzzer's own corpus, say), and damaged variants of every
-# 3DS file among them: cut at many lengths and with bytes changed at random (a fixed seed),
-# and pictures of awkward sizes made with Python's imaging library.
+# Each BUILD is a build folder of the game that has made tools/loadcompare/dumpall (from
+# whatever commit); WORK is a scratch folder. The files compared are this tree's fuzz corpora
+# and data/, every file in the FOLDERs given (a fuzzer's own corpus, say), and damaged variants
+# of every 3DS file among them: cut at many lengths and with bytes changed at random (a fixed
+# seed), and pictures of awkward sizes made with Python's imaging library.
 set -euo pipefail
-if [ $# -lt 5 ]; then
-  sed -n '2,11p' "$0" >&2
+if [ $# -lt 3 ]; then
+  sed -n '3,13p' "$0" >&2
   exit 2
 fi
-old_source=$(realpath "$1") old_build=$(realpath "$2") new_source=$(realpath "$3") new_build=$(realpath "$4")
-work=$(realpath -m "$5")
-shift 5
-here=$(dirname "$(realpath "$0")")
+old_build=$(realpath "$1") new_build=$(realpath "$2")
+work=$(realpath -m "$3")
+shift 3
+tree=$(cd "$(dirname "$(realpath "$0")")/../.." && pwd)
 mkdir -p "$work/files"
 
-# The driver, compiled against each build with that build's own headers.
+# Each build's own dumpall.
 for side in old new; do
-  source_dir=${side}_source build_dir=${side}_build
-  g++ -std=c++17 -O1 -I"${!source_dir}" "$here/dumpall.cpp" "${!source_dir}/tools/model/modeljson.cpp" \
-    -L"${!build_dir}" -lvaldrun_game -lvaldrun_sim -lvaldrun_assets \
-    $(pkg-config --cflags --libs sdl SDL_image) -lGLU -lGL -lX11 -o "$work/dumpall-$side"
+  build_dir=${side}_build
+  dumpall=${!build_dir}/tools/loadcompare/dumpall
+  [ -x "$dumpall" ] || { echo "no $dumpall: build the target dumpall there" >&2; exit 2; }
+  ln -sf "$dumpall" "$work/dumpall-$side"
 done
 
 # The files: copies under short names (one folder, as a model finds its textures beside it).
 # Debian's Python, which has the imaging library.
-/usr/bin/python3 - "$work/files" "$new_source" "$@" <<'EOF'
+/usr/bin/python3 - "$work/files" "$tree" "$@" <<'EOF'
 import os, random, shutil, sys
 out, source, extra = sys.argv[1], sys.argv[2], sys.argv[3:]
 folders = [os.path.join(source, 'tests/fuzz/corpus-3ds'), os.path.join(source, 'tests/fuzz/corpus-textmodel'),

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what the game makes of every file named on the command line, in one process: a model
 // (.3ds, .txt) as `valdrun-model dump` prints it, a picture as the size and a checksum of the
-// bytes its texture holds, and after each whatever loading printed on standard error. Built
-// against two builds of the game by tools/loadcompare/compare.sh, whose outputs must match byte
-// for byte. It uses only what every build of the game has had: HModel, the texture store and
-// the model tool's JSON writer.
+// bytes its texture holds, and after each whatever loading printed on standard error. Each
+// build of the game builds it (tools/loadcompare/dumpall); tools/loadcompare/compare.sh runs
+// two builds' copies, whose outputs must match byte for byte.
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -16,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/hdisplay.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
+#include "platform/hoffscreen.h"
 #include "tools/model/modeljson.h"
 
 namespace {
@@ -61,8 +60,8 @@ void dumpPicture(const char* fileName)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (openGlScreen(1, 1, 0, false, 24) != 0)
+    HOffscreen offscreen;
+    if (!openUnwatchedGl(offscreen, 1, 1, 24))
         return 2;
     textureStore.setFilterMode(1);  // no mipmaps: level 0 is the upload itself
     for (int i = 1; i < argc; ++i) {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/hdisplay.h"
+#include "assets/hglstate.h"
 #include "assets/hmodel.h"
 
 constexpr double FRAME_MARGIN = 1.05;           // the sphere's share of the view, inverted

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/hdisplay.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "platform/hoffscreen.h"
@@ -38,19 +37,6 @@ static int usage(const char* problem)
         std::fprintf(stderr, "valdrun-model: %s\n", problem);
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
-}
-
-// An OpenGL context for drawing as the game draws. The inspector needs no display: it draws
-// off screen, unless SDL_VIDEODRIVER names a video driver of SDL's to draw with instead.
-static bool openContext(HOffscreen& offscreen, int width, int height)
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver && std::strcmp(driver, "offscreen") != 0)
-        return openGlScreen(width, height, 0, false, DEPTH_BITS) == 0;
-    if (offscreen.open(width, height, DEPTH_BITS))
-        return true;
-    std::fprintf(stderr, "valdrun-model: no OpenGL context off screen: %s\n", offscreen.reason());
-    return false;
 }
 
 static bool parseFloat(const char* text, float* value)
@@ -85,7 +71,7 @@ static bool parseColour(const char* text, std::uint8_t colour[3])
 static int dump(const char* fileName)
 {
     HOffscreen offscreen;
-    if (!openContext(offscreen, 1, 1))
+    if (!openUnwatchedGl(offscreen, 1, 1, DEPTH_BITS))
         return EXIT_USAGE;
     int status = 0;
     {
@@ -122,7 +108,7 @@ static int render(int argc, char** argv)
             return usage(("bad option or value: " + option + " " + value).c_str());
     }
     HOffscreen offscreen;
-    if (!openContext(offscreen, view.width, view.height))
+    if (!openUnwatchedGl(offscreen, view.width, view.height, DEPTH_BITS))
         return EXIT_USAGE;
     int status = 0;
     {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/chunkwriter.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
+#include "support/chunkwriter.h"
 #include "rollinggrid.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <random>
 #include <tuple>
 
-#include "assets/chunkwriter.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
-#include "assets/picturefiles.h"
+#include "support/chunkwriter.h"
 #include "support/glcontext.h"
+#include "support/picturefiles.h"
 #include "support/tempdir.h"
 
 namespace {

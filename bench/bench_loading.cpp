@@ -21,7 +21,7 @@
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "support/chunkwriter.h"
-#include "rollinggrid.h"
+#include "support/rollinggrid.h"
 
 namespace {
 

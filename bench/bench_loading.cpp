@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/chunkwriter.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
-#include "rollinggrid.h"
+#include "support/chunkwriter.h"
+#include "support/rollinggrid.h"
 
 namespace {
 

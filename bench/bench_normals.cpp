@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/hmodel.h"
-#include "rollinggrid.h"
+#include "support/rollinggrid.h"
 
 namespace {
 

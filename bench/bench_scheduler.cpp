@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One second of a match's scheduling: the two ships every 26 ms, 27 projectiles every 16 ms
-// (the most the registry leaves room for) and the backdrop every 1001 ms, advanced in frames
-// of 1 ms and of 16 ms. The timer wheel against a binary heap of due times, the scheduler
-// most engineers would write first, doing the same ticks.
+// (the most the registry leaves room for) and the backdrop every 1001 ms, with the periods the
+// game gives them, advanced in frames of 1 ms and of 16 ms. The timer wheel against a binary
+// heap of due times, the scheduler most engineers would write first, doing the same ticks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,16 +12,18 @@
 #include <queue>
 #include <vector>
 
+#include "match/gbackground.h"
+#include "match/gprojectile.h"
+#include "match/gship.h"
+#include "sim/gregistry.h"
 #include "sim/gscheduler.h"
 
 namespace {
 
-constexpr int SHIPS          = 2;
-constexpr int PROJECTILES    = 27;
-constexpr int SHIP_PERIOD    = 25;    // set-up value: ticks 26 ms apart
-constexpr int SHOT_PERIOD    = 15;    // ticks 16 ms apart
-constexpr int BACKDROP_DELAY = 1000;  // ticks 1001 ms apart
-constexpr int ONE_SECOND     = 1000;
+constexpr int SHIPS       = 2;
+constexpr int BACKDROPS   = 1;
+constexpr int PROJECTILES = MAX_OBJECTS - SHIPS - BACKDROPS;
+constexpr int ONE_SECOND  = 1000;
 
 // A client as cheap as a client can be: the cost measured is the scheduler's.
 class Counter : public GTimed {
@@ -37,10 +39,11 @@ std::vector<std::pair<int, int>> matchClients()
 {
     std::vector<std::pair<int, int>> clients;
     for (int i = 0; i < SHIPS; ++i)
-        clients.push_back({SHIP_PERIOD, SHIP_PERIOD});
+        clients.push_back({SHIP_PERIOD_MS, SHIP_PERIOD_MS});
     for (int i = 0; i < PROJECTILES; ++i)
-        clients.push_back({i % (SHOT_PERIOD + 1), SHOT_PERIOD});
-    clients.push_back({BACKDROP_DELAY, BACKDROP_DELAY});
+        clients.push_back({i % (PROJECTILE_PERIOD_MS + 1), PROJECTILE_PERIOD_MS});
+    for (int i = 0; i < BACKDROPS; ++i)
+        clients.push_back({BACKGROUND_PERIOD_MS, BACKGROUND_PERIOD_MS});
     return clients;
 }
 

@@ -8,11 +8,8 @@ build=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
 size=${3:-640x480}
 here=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${4:-}" != --inside ]; then
-    exec xvfb-run -a -s "-noreset -screen 0 ${size}x24" bash "$0" "$build" "$out" "$size" --inside
-fi
-unset SDL_VIDEODRIVER
-source "$here/tests/support/script.sh"  # $work, game_window, until_true
+source "$here/tests/support/script.sh"  # $work, on_x_server, game_window, until_true
+on_x_server "$size" "$0" "$@"
 
 cp -r "$here/data/." "$work/"
 printf '%s %s 0 0 1\n' "${size%x*}" "${size#*x}" > "$work/kormo.txt"

@@ -21,13 +21,12 @@ starts=${2:-200}
 busy=${3:-2}
 reset=${4:-reset}
 here=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${5:-}" != --inside ]; then
-    server="-screen 0 640x480x24"
-    [ "$reset" = noreset ] && server="-noreset $server"
-    exec xvfb-run -a -s "$server" bash "$0" "$build" "$starts" "$busy" "$reset" --inside
+source "$here/tests/support/script.sh"  # $work, on_x_server, game_window, window_shot
+if [ "$reset" = noreset ]; then
+    on_x_server 640x480 "$0" "$@"
+else
+    on_x_server --resets 640x480 "$0" "$@"
 fi
-unset SDL_VIDEODRIVER
-source "$here/tests/support/script.sh"  # $work, game_window, window_shot
 helpers=()
 # Each helper runs in a process group of its own, ended whole with everything it started.
 stop_helpers() { for group in "${helpers[@]}"; do kill -- -"$group" 2>/dev/null; done; }
@@ -35,7 +34,7 @@ trap 'stop_helpers; rm -rf "$work"' EXIT
 
 # The load: a second copy of the game on a display of its own, and plain spinning processes.
 if [ "$busy" -ge 1 ]; then
-    setsid xvfb-run -a -s "-noreset -screen 0 640x480x24" bash -c \
+    setsid xvfb-run -a -s "$(xvfb_options 640x480)" bash -c \
         "cd '$here/data' && while true; do '$build/valdrun' 2>/dev/null; done" &
     helpers+=($!)
     for _ in $(seq 2 "$busy"); do

@@ -17,13 +17,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-if [ "${3:-}" != --inside ]; then
-    # -noreset: an X server resets when its last client has gone and refuses connections
-    # meanwhile, which a game started right after the last one ended would meet.
-    exec xvfb-run -a -s "-noreset -screen 0 1024x768x24" bash "$0" "$build" "$source" --inside
-fi
-unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"
+on_x_server 1024x768 "$0" "$@"
 shot="$source/tests/support/shot.py"
 deadline=60  # seconds for anything to happen, however busy the machine
 

@@ -30,6 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "match/gengine.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
+#include "support/filenames.h"
 #include "support/glcontext.h"
 #include "support/tempdir.h"
 
@@ -88,21 +89,6 @@ HApplication* startSession()
     auto* app = new HApplication;
     app->switchToMenu();
     return app;
-}
-
-std::vector<std::string> dataFileNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(VALDRUN_DATA_DIR))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool endsWith(const std::string& name, const std::string& ending)
-{
-    return name.size() >= ending.size()
-        && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // How many times one session opens a file: the menu twice (at the start and on the way back),
@@ -275,7 +261,7 @@ TEST_P(DamagedFile, EverySessionEndsBackInTheMenuWithOnlyTheDocumentedMessages)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDataFile, DamagedFile, testing::ValuesIn(dataFileNames()),
+INSTANTIATE_TEST_SUITE_P(EveryDataFile, DamagedFile, testing::ValuesIn(fileNames(VALDRUN_DATA_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string label = info.param;
                              for (char& c : label) {

@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
-#include "assets/chunkwriter.h"
 #include "assets/h3dsreader.h"
 #include "assets/hmodel.h"
+#include "support/chunkwriter.h"
 #include "support/tempdir.h"
 
 namespace {

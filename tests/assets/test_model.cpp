@@ -7,11 +7,12 @@
 #include <random>
 #include <tuple>
 
-#include "assets/chunkwriter.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
-#include "assets/picturefiles.h"
+#include "support/chunkwriter.h"
 #include "support/glcontext.h"
+#include "support/picturefiles.h"
+#include "support/rollinggrid.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -223,19 +224,9 @@ TEST(Normals, AWideRollingGridFacesUpInside)
 {
     // A grid of 160 by 160 cells: 25921 vertices and 51200 faces.
     constexpr int cells = 160;
-    std::vector<HVector3> vertices;
-    std::vector<HFace> faces;
-    for (int y = 0; y <= cells; ++y)
-        for (int x = 0; x <= cells; ++x)
-            vertices.push_back({float(x), float(y), std::sin(x * 0.1f) * std::cos(y * 0.1f)});
-    for (int y = 0; y < cells; ++y)
-        for (int x = 0; x < cells; ++x) {
-            int corner = y * (cells + 1) + x;
-            faces.push_back({corner, corner + 1, corner + cells + 2});
-            faces.push_back({corner, corner + cells + 2, corner + cells + 1});
-        }
+    RollingGrid grid = rollingGrid(cells, 0.0f);
     HModel model;
-    model.objects.push_back(objectOf(vertices, faces));
+    model.objects.push_back(objectOf(grid.vertices, grid.faces));
     model.objectCount = 1;
     model.computeNormals();
     for (int y = 1; y < cells; y += 20)

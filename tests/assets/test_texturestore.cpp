@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assets/htexturestore.h"
-#include "assets/picturefiles.h"
 #include "support/glcontext.h"
+#include "support/picturefiles.h"
 #include "support/tempdir.h"
 
 namespace {

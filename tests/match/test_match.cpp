@@ -15,6 +15,7 @@
 #include "match/gview.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
+#include "support/countedbody.h"
 #include "support/glcontext.h"
 #include "support/tempdir.h"
 
@@ -183,20 +184,12 @@ TEST_F(Match, TheUpdateThatEmptiesAShipEndsTheMatchWithItsRecord)
     }
 }
 
-// A body that says when it is deleted.
-class Counted : public GBody {
-public:
-    Counted(GRegistry* world, int* deletions) : GBody(world, nullptr), deletions(deletions) {}
-    ~Counted() override { *deletions += 1; }
-    int* deletions;  // not owned
-};
-
 TEST_F(Match, TeardownDestroysEveryLiveObjectKilledOrNot)
 {
     int deletions = 0;
     GEngine* m = match();
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(m->addObject(new Counted(m, &deletions)));
+        ASSERT_TRUE(m->addObject(new CountedBody(m, &deletions)));
     m->live[4]->kill();  // the dead list is not looked at
     delete app;
     app = nullptr;

@@ -6,11 +6,8 @@
 set -u
 build=$1
 source=$2
-if [ "${3:-}" != --inside ]; then
-    exec xvfb-run -a -s "-noreset -screen 0 640x480x24" bash "$0" "$build" "$source" --inside
-fi
-unset SDL_VIDEODRIVER
 source "$source/tests/support/script.sh"
+on_x_server 640x480 "$0" "$@"
 
 screen_is() { window_shot $pid "$window" "$work/now.png" && [ "$("$source/tests/support/shot.py" screen "$work/now.png")" = "$1" ]; }
 # back_to_menu: one key on the result screen; it counts once the screen's second is over.

@@ -10,10 +10,8 @@
 set -u
 build=$(cd "$1" && pwd)
 tree=$(cd "$2" && pwd)
-if [ "${3:-}" != --inside ]; then
-    exec xvfb-run -a -s "-noreset -screen 0 800x600x24" bash "$0" "$build" "$tree" --inside
-fi
 source "$tree/tests/support/script.sh"
+on_x_server 800x600 "$0" "$@"
 export LC_ALL=C.UTF-8
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -11,17 +11,10 @@
 #include "sim/gbody.h"
 #include "sim/gcontroller.h"
 #include "sim/testworld.h"
+#include "support/countedbody.h"
 #include "support/glcontext.h"
 
 namespace {
-
-// A body that says when it is deleted.
-class CountedBody : public GBody {
-public:
-    CountedBody(GRegistry* world, int* deletions) : GBody(world, nullptr), deletions(deletions) {}
-    ~CountedBody() override { *deletions += 1; }
-    int* deletions;  // not owned
-};
 
 // A controller that steers right and notes its polls and its deletion.
 class RightController : public GController {

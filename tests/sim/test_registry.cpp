@@ -8,22 +8,18 @@
 #include "match/gship.h"
 #include "sim/gbody.h"
 #include "sim/testworld.h"
+#include "support/countedbody.h"
 
 namespace {
 
-// A body that answers collide as told, notes who asked, and says when it is deleted.
-class Crate : public GBody {
+// A body that answers collide as told, notes who asked, and counts its deletion.
+class Crate : public CountedBody {
 public:
     explicit Crate(GRegistry* world, bool consents = true, int* deletions = nullptr)
-        : GBody(world, nullptr), consents(consents), deletions(deletions)
+        : CountedBody(world, deletions), consents(consents)
     {
         collisionFlags = FLAG_COLLIDE;
         halfExtents = {1, 1, 1};
-    }
-    ~Crate() override
-    {
-        if (deletions)
-            *deletions += 1;
     }
     bool collide(GBody* other) override
     {
@@ -32,7 +28,6 @@ public:
     }
 
     bool                consents;
-    int*                deletions;  // not owned
     std::vector<GBody*> askedBy;
 };
 

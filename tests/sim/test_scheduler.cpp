@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/gscheduler.h"
+#include "sim/periodforms.h"
 
 namespace {
 
@@ -72,20 +73,6 @@ protected:
     int        elapsed = 0;  // ms advanced so far
 };
 
-struct PeriodForm {
-    uint32_t numerator;
-    uint32_t denominator;
-    bool     ratio;
-};
-
-std::vector<int> differences(const std::vector<int>& times)
-{
-    std::vector<int> result;
-    for (size_t i = 1; i < times.size(); ++i)
-        result.push_back(times[i] - times[i - 1]);
-    return result;
-}
-
 struct FirstTickCase {
     int startBucket;     // currentBucket at the insertion
     int delay;
@@ -121,36 +108,9 @@ TEST(Scheduler, FirstTickComesAfterTheDelayPlusOneOrPlusTwoThroughTheOverflowLis
     }
 }
 
-struct IntervalCase {
-    const char*             label;
-    std::vector<PeriodForm> forms;      // set up in this order
-    std::vector<int>        intervals;  // ms between successive ticks; 0: an extra tick
-};
-
 TEST(Scheduler, SetPeriodFormsGiveTheseIntervals)
 {
-    const IntervalCase cases[] = {
-        {"(25, 0, false)", {{25, 0, false}}, {26, 26, 26}},
-        {"(15, 0, false)", {{15, 0, false}}, {16, 16}},
-        {"(1000, 0, false)", {{1000, 0, false}}, {1001, 1001}},
-        {"(10, 3, true)", {{10, 3, true}}, {3, 3, 4, 3, 3, 4}},
-        {"(7, 2, true)", {{7, 2, true}}, {3, 4, 3, 4}},
-        {"(3.5 in 16.16, 65536, true)", {{3 * 65536 + 32768, 65536, true}}, {3, 4, 3, 4}},
-        {"(1, 3, true)", {{1, 3, true}}, {0, 0, 1, 0, 0, 1, 0, 0}},
-        {"(2, 3, true)", {{2, 3, true}}, {1, 0, 1, 1, 0, 1}},
-        {"(3, 3, true)", {{3, 3, true}}, {1, 1, 1}},
-        {"(5, 0, true)", {{5, 0, true}}, {5, 5}},
-        {"(999, 1, true)", {{999, 1, true}}, {999, 999}},
-        {"(1000, 1, true)", {{1000, 1, true}}, {1000, 1000}},
-        // The ratio-false form keeps the step of an earlier ratio form: 2 against 2 x 5.
-        {"(10, 3, true) then (4, 5, false)", {{10, 3, true}, {4, 5, false}}, {4, 4, 4, 4, 5, 4}},
-        // Refused or ignored forms leave the set-up as it was.
-        {"(0, 5, false)", {{0, 5, false}}, {1, 1, 1}},
-        {"(25, 0, false) then (0, 5, false)", {{25, 0, false}, {0, 5, false}}, {26, 26}},
-        {"(25, 0, false) then (0, 0, false)", {{25, 0, false}, {0, 0, false}}, {26, 26}},
-        {"(7, 2, true) then (0, 3, true)", {{7, 2, true}, {0, 3, true}}, {3, 4, 3}},
-    };
-    for (const IntervalCase& c : cases) {
+    for (const PeriodCase& c : handWorkedPeriods()) {
         GScheduler scheduler;
         int elapsed = 0;
         Probe probe;
@@ -164,7 +124,7 @@ TEST(Scheduler, SetPeriodFormsGiveTheseIntervals)
             scheduler.advance(1);
         }
         probe.tickTimes.resize(c.intervals.size() + 1);
-        EXPECT_EQ(differences(probe.tickTimes), c.intervals) << c.label;
+        EXPECT_EQ(differences(probe.tickTimes), c.intervals) << describe(c.forms);
     }
 }
 

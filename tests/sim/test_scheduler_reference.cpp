@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "sim/gscheduler.h"
+#include "sim/periodforms.h"
 
 namespace {
 
@@ -60,21 +61,6 @@ public:
 private:
     uint64_t state;
 };
-
-struct PeriodForm {
-    uint32_t numerator;
-    uint32_t denominator;
-    bool     ratio;
-};
-
-std::string describe(const std::vector<PeriodForm>& forms)
-{
-    std::ostringstream text;
-    for (const PeriodForm& form : forms)
-        text << (&form == &forms.front() ? "" : " then ") << "(" << form.numerator << ", "
-             << form.denominator << ", " << form.ratio << ")";
-    return text.str();
-}
 
 PeriodForm randomForm(Random& random)
 {
@@ -494,45 +480,35 @@ private:
 
 // ----- the comparison -----
 
-struct SpacingCase {
-    std::vector<PeriodForm> forms;    // set up in this order
-    std::vector<int64_t>    spacing;  // ms between ticks; for extra ticks, the ticks of each ms
-};
+// The first count tick times of a set-up as the naive reading gives them, counted from the
+// first tick.
+std::vector<int> naiveTickTimes(NaiveTiming timing, size_t count)
+{
+    std::vector<int> times;
+    if (timing.spacing == Spacing::EXTRA) {
+        for (int64_t m = 1; times.size() < count; ++m) {
+            const int64_t ticks = timing.ticksInFirst(m) - timing.ticksInFirst(m - 1);
+            for (int64_t t = 0; t < ticks && times.size() < count; ++t)
+                times.push_back(static_cast<int>(m - 1));  // all in the m-th ms
+        }
+        return times;
+    }
+    times.push_back(0);
+    while (times.size() < count)
+        times.push_back(times.back() + static_cast<int>(timing.nextInterval()));
+    return times;
+}
 
-// The naive reading, worked out by hand from the rules: the closed forms are not taken on trust.
+// The naive reading against the table worked out by hand from the rules: the closed forms
+// are not taken on trust.
 TEST(NaiveTiming, ClosedFormsGiveTheHandWorkedSpacings)
 {
-    const SpacingCase cases[] = {
-        {{{25, 0, false}}, {26, 26}},
-        {{{5, 0, true}}, {5, 5}},
-        {{{999, 1, true}}, {999, 999}},
-        {{{10, 3, true}}, {3, 3, 4, 3, 3, 4}},
-        {{{7, 2, true}}, {3, 4, 3, 4}},
-        {{{9, 4, true}}, {2, 2, 2, 3, 2, 2, 2, 3}},
-        {{{8, 3, true}}, {3, 2, 3, 3, 2, 3}},  // the phase shows: not 2, 3, 3 as 8k/3 would
-        {{{3 * 65536 + 32768, 65536, true}}, {3, 4, 3, 4}},
-        {{{4, 5, false}}, {4, 4, 4}},                          // nothing carried
-        {{{10, 3, true}, {5, 7, false}}, {5, 5, 5, 5, 5, 5, 6}},  // 1 of 7 carried
-        {{{11, 4, true}, {4, 1, false}}, {5, 5, 5}},           // 3 of 1: every interval
-        {{{11, 4, true}, {2, 3, true}, {4, 1, false}}, {5, 5}},  // kept past extra ticks
-        {{{25, 0, false}, {0, 5, false}}, {26, 26}},           // zero numerators: no change
-        {{{7, 2, true}, {0, 3, true}}, {3, 4, 3}},
-        {{{1, 3, true}}, {3, 3, 3}},
-        {{{2, 3, true}}, {1, 2, 1, 2}},
-        {{{2, 5, true}}, {2, 3, 2, 3}},
-        {{{3, 4, true}}, {1, 2, 1, 1, 2, 1}},  // 4m/3 rounded halves down, not down
-        {{{3, 3, true}}, {1, 1, 1}},
-    };
-    for (const SpacingCase& c : cases) {
+    for (const PeriodCase& c : handWorkedPeriods()) {
         NaiveTiming timing;
         for (const PeriodForm& form : c.forms)
             timing.setUp(form);
-        std::vector<int64_t> spacing;
-        for (int64_t i = 1; i <= static_cast<int64_t>(c.spacing.size()); ++i)
-            spacing.push_back(timing.spacing == Spacing::EXTRA
-                                  ? timing.ticksInFirst(i) - timing.ticksInFirst(i - 1)
-                                  : timing.nextInterval());
-        EXPECT_EQ(spacing, c.spacing) << describe(c.forms);
+        EXPECT_EQ(differences(naiveTickTimes(timing, c.intervals.size() + 1)), c.intervals)
+            << describe(c.forms);
     }
 }
 
@@ -586,7 +562,7 @@ TEST_P(WheelAgainstNaive, SameCallsInTheSameOrder)
             naiveAnswer = naive.insert(*naive.clients[someone], delay, naive.elapsed);
         } else if (count > 1 && roll < 48) {
             const PeriodForm form = randomForm(random);
-            what << "set period of " << someone << " to " << describe({form});
+            what << "set period of " << someone << " to " << describe(std::vector<PeriodForm>{form});
             wheel.clients[someone]->setPeriod(form.numerator, form.denominator, form.ratio);
             naive.clients[someone]->timing.setUp(form);
         } else {

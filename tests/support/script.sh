@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the shell tests: sourced, it counts checks and gives each script a temporary
-# folder $work, removed when the script ends. Finish with `finish`.
+# folder $work, removed when the script ends, and an X server of its own on request
+# (on_x_server). Finish with `finish`.
 
 # The programs these scripts start unload the GL driver at exit, which hides the driver's own
 # one-time allocations from the leak checker of a sanitizer build; the game's own leaks are
@@ -19,6 +20,37 @@ finish() {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# xvfb_options SIZE [resets]: the options of a script's Xvfb, one screen of SIZE (WIDTHxHEIGHT)
+# pixels at 24 bits. An X server resets when its last client has gone and refuses connections
+# meanwhile, which a game started right after the last one ended would meet, so the server
+# runs with -noreset unless `resets` asks for a server that resets as X servers do.
+xvfb_options() {
+    local options="-screen 0 ${1}x24"
+    [ "${2:-}" = resets ] || options="-noreset $options"
+    echo "$options"
+}
+
+# on_x_server [--resets] SIZE SCRIPT ARGS...: the rest of SCRIPT runs on an Xvfb of its own
+# (see xvfb_options), in a real window rather than SDL's offscreen driver. Outside, SCRIPT is
+# run again with ARGS under xvfb-run, in place of this run; inside, this returns at once, and
+# the scripts that SCRIPT starts get X servers of their own when they ask.
+on_x_server() {
+    local resets=
+    if [ "$1" = --resets ]; then
+        resets=resets
+        shift
+    fi
+    local size=$1 script=$2
+    shift 2
+    if [ "${VALDRUN_X_SERVER_FOR:-}" = "$script" ]; then
+        unset VALDRUN_X_SERVER_FOR SDL_VIDEODRIVER
+        return 0
+    fi
+    rm -rf "$work"  # exec skips the EXIT trap
+    export VALDRUN_X_SERVER_FOR=$script
+    exec xvfb-run -a -s "$(xvfb_options "$size" $resets)" bash "$script" "$@"
+}
 
 # until_true SECONDS COMMAND...: runs COMMAND again and again until it succeeds; false when
 # the seconds have run out. Tests wait for what they need this way, never for a fixed time.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/chunkwriter.h"
-#include "assets/picturefiles.h"
+#include "support/chunkwriter.h"
+#include "support/picturefiles.h"
 
 namespace {
 

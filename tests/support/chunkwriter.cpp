@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "assets/chunkwriter.h"
+#include "support/chunkwriter.h"
 
 #include <cstring>
 

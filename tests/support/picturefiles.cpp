@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "assets/picturefiles.h"
+#include "support/picturefiles.h"
 
 #include <SDL.h>
 

@@ -5,43 +5,17 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/hdatafiles.h"
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
+#include "support/filenames.h"
 #include "support/glcontext.h"
 #include "support/tempdir.h"
 
 namespace {
-
-bool endsWith(const std::string& name, const std::string& ending)
-{
-    return name.size() >= ending.size()
-        && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-std::vector<std::string> dataFiles(const std::string& ending)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(VALDRUN_DATA_DIR);
-    if (!dir) {
-        return names;
-    }
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (endsWith(name, ending)) {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool isPowerOfTwo(int n)
 {
@@ -67,8 +41,8 @@ TEST_F(DataFolder, HoldsEveryFileTheGameOpens)
 
 TEST_F(DataFolder, EveryPictureLoadsAsATextureWithPowerOfTwoSides)
 {
-    std::vector<std::string> pictures = dataFiles(".jpg");
-    std::vector<std::string> bitmaps = dataFiles(".bmp");
+    std::vector<std::string> pictures = fileNames(VALDRUN_DATA_DIR, ".jpg");
+    std::vector<std::string> bitmaps = fileNames(VALDRUN_DATA_DIR, ".bmp");
     pictures.insert(pictures.end(), bitmaps.begin(), bitmaps.end());
     ASSERT_GE(pictures.size(), 10u);
     testing::internal::CaptureStderr();
@@ -86,8 +60,8 @@ TEST_F(DataFolder, EveryPictureLoadsAsATextureWithPowerOfTwoSides)
 
 TEST_F(DataFolder, EveryModelLoadsWithFacesAndTextures)
 {
-    std::vector<std::string> models = dataFiles(".3ds");
-    for (const std::string& name : dataFiles(".txt")) {
+    std::vector<std::string> models = fileNames(VALDRUN_DATA_DIR, ".3ds");
+    for (const std::string& name : fileNames(VALDRUN_DATA_DIR, ".txt")) {
         if (name != SETTINGS_FILE) {
             models.push_back(name);
         }

@@ -1,20 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The large model of the benchmarks: a square grid of cells, two faces to a cell, its heights a
-// rolling wave, as the smooth surfaces of a modder's model are.
-#pragma once
+#include "support/rollinggrid.h"
 
 #include <cmath>
-#include <vector>
 
-#include "assets/hmodel.h"
-
-struct RollingGrid {
-    std::vector<HVector3> vertices;  // (cells + 1) squared, row by row
-    std::vector<HFace>    faces;     // 2 * cells squared
-};
-
-// The wave is shifted by phase along x, so grids of several objects differ.
-inline RollingGrid rollingGrid(int cells, float phase)
+RollingGrid rollingGrid(int cells, float phase)
 {
     RollingGrid grid;
     for (int y = 0; y <= cells; ++y)

@@ -20,6 +20,8 @@ static const char* const MODEL_FILES[MODEL_SLOTS] = {
     LEFT_LIFE_BAR_FILE, RIGHT_SHOT_FILE, LEFT_SHOT_FILE, nullptr, nullptr,
 };
 
+// A case for every control type: one more stops the build here until it has its controller.
+static_assert(CONTROL_TYPE_COUNT == 3, "makeController has a case for every control type");
 
 GController* makeController(ControlType control, GRegistry* world, GBody* body)
 {

@@ -36,7 +36,7 @@ constexpr HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
 constexpr int RIGHT_SHIP_ENTRY = 0;
 constexpr int LEFT_SHIP_ENTRY  = 1;
 
-// The controller for a menu choice, or null (no controller) for a value outside the three.
+// The controller of a control type, or null (no controller) for a value that is none.
 GController* makeController(ControlType control, GRegistry* world, GBody* body);
 
 class GEngine : public GRegistry, public MScreen {

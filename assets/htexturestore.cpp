@@ -13,8 +13,9 @@
 
 HTextureStore textureStore;
 
-// The limit message names the store and the line of its check as it always has: players'
-// reports quote it, so neither follows this file's real name or layout.
+// The limit message is part of the game's output, word for word: it names the store and line
+// 49, fixed here rather than taken from __FILE__ and __LINE__, so that neither this file's name
+// nor its layout changes what a player reads.
 constexpr const char* LIMIT_MESSAGE_SOURCE = "HTextureStore";
 constexpr int         LIMIT_MESSAGE_LINE   = 49;
 

@@ -45,7 +45,6 @@ GEngine::GEngine(HApplication* app) : GRegistry(&scheduler), app(app)
             models[slot]->load(MODEL_FILES[slot]);
     }
     view.engine = this;
-    paused = false;
 }
 
 GEngine::~GEngine()
@@ -73,8 +72,6 @@ void GEngine::start(ControlType leftControl, ControlType rightControl)
     addObject(left);
 
     addObject(new GBackground(this));
-    deadCount = 0;
-    paused = false;
 }
 
 GShip* GEngine::rightShip() const

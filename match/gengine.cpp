@@ -107,6 +107,12 @@ void GEngine::update(int ms)
 
 void GEngine::postUpdate()
 {
+    turnShipsToFaceEachOther();
+    endMatchIfAShipIsDown();
+}
+
+void GEngine::turnShipsToFaceEachOther()
+{
     GShip* right = rightShip();
     GShip* left  = leftShip();
     // The ship further right fires left; with equal x the left ship is the one facing left.
@@ -117,7 +123,12 @@ void GEngine::postUpdate()
         left->rotation.y  = FACING_LEFT;
         right->rotation.y = FACING_RIGHT;
     }
+}
 
+void GEngine::endMatchIfAShipIsDown()
+{
+    const GShip* right = rightShip();
+    const GShip* left  = leftShip();
     if (right->hitPoints > 0 && left->hitPoints > 0)
         return;
     GResult result;

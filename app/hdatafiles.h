@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the game opens by name, relative to the folder it plays in. Each name is written
-// here once: the game, the test of the data folder and the art checker
-// (tools/artgen/check.py, which reads the quoted names of this file) all take it from here.
+// once, here or, for the menu's pictures of the control types, with the control types in
+// match/controltype.h: the game, the test of the data folder and the art checker
+// (tools/artgen/check.py, which reads the quoted names of both files) all take it from there.
 // Pictures that a 3DS model names for its materials are the model's business, not listed.
 #pragma once
 
+#include "match/controltype.h"
+
 constexpr const char* SETTINGS_FILE = "kormo.txt";
 
-// The menu.
+// The menu; its pictures of the control types are named in match/controltype.h.
 constexpr const char* MENU_BACKDROP_FILE = "menu.jpg";
-constexpr const char* ARROWS_PICTURE_FILE = "menu1.bmp";    // the arrow keys and Right Ctrl
-constexpr const char* WASD_PICTURE_FILE = "menu2.bmp";      // W A S D and Left Ctrl
-constexpr const char* COMPUTER_PICTURE_FILE = "menu3.bmp";  // the computer pilot
 constexpr const char* LOGO_FILE = "logo.3ds";
 
 // The duel.

@@ -20,10 +20,10 @@
 //     file is read, as a vertex list may follow its face list);
 //   - chunks nest deeper than MAX_CHUNK_DEPTH.
 // What is kept: vertex lists and mapping coordinates shorter than their counts (the entries
-// that the content does not cover stay 0, as they always have), a version or colour value cut
-// short by its chunk (the missing bytes are 0), an empty editor or colour chunk, fewer texture
-// coordinates than vertices (the drawing skips the missing ones), and names longer than a name
-// field holds, which are cut to 254 characters while the whole name is read past.
+// that the content does not cover are 0), a version or colour value cut short by its chunk
+// (the missing bytes are 0), an empty editor or colour chunk, fewer texture coordinates than
+// vertices (the drawing skips the missing ones), and names longer than a name field holds,
+// which are cut to 254 characters while the whole name is read past.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,10 @@
 
 #include <GL/gl.h>
 
+// Every picture goes through rowsForUpload on its way into the store; the loading benchmark
+// reaches the function through this header.
+#include "assets/hpicturerows.h"
+
 constexpr int MAX_TEXTURES = 100;            // textures held at once
 constexpr int TEXTURE_FILE_NAME_SIZE = 100;  // bytes of HTextureEntry::fileName, NUL included
 constexpr int NO_TEXTURE = -1;               // the id that stands for "no texture"
@@ -66,9 +70,3 @@ private:
 
 // The one store of the process; it outlives every screen.
 extern HTextureStore textureStore;
-
-// Puts a 24-bit picture's rows as OpenGL takes them, in place: the rows in reverse order, as
-// OpenGL takes the first row for t = 0, the bottom of the picture, and with blueFirst red and
-// blue exchanged in each of a row's width pixels. A row is pitch bytes; its bytes past the
-// width pixels (the padding) move with it unchanged.
-void rowsForUpload(unsigned char* pixels, int width, int height, int pitch, bool blueFirst);

@@ -1,10 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Every vector function is inline in the header. This file, a source of the assets layer and
+// of the fuzz targets, compiles the header on its own, which shows that it includes all it uses.
 #include "assets/hvector.h"
-
-#include <cmath>
-
-HVector3 normalize(HVector3 a)
-{
-    float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return {a.x / length, a.y / length, a.z / length};
-}

@@ -24,9 +24,6 @@ inline HVector3 cross(HVector3 a, HVector3 b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// No guard for a zero length here: callers that can meet one decide what it means.
-HVector3 normalize(HVector3 a);
-
 // a scaled to length 1, or fallback when a has no direction (zero, or not finite); the length
 // is taken in double so that large but finite vectors keep their direction. Inline: the normals
 // of a large model call it once per vertex.

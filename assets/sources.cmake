@@ -4,6 +4,7 @@ target_sources(valdrun_assets PRIVATE
   assets/h3dsreader.cpp
   assets/hglstate.cpp
   assets/hmodel.cpp
+  assets/hpicturerows.cpp
   assets/htexturestore.cpp
   assets/hvector.cpp
 )

@@ -20,6 +20,8 @@ static const char* const MODEL_FILES[MODEL_SLOTS] = {
     LEFT_LIFE_BAR_FILE, RIGHT_SHOT_FILE, LEFT_SHOT_FILE, nullptr, nullptr,
 };
 
+// A case for every control type: one more stops the build here until it has its controller.
+static_assert(CONTROL_TYPE_COUNT == 3, "makeController has a case for every control type");
 
 GController* makeController(ControlType control, GRegistry* world, GBody* body)
 {
@@ -43,7 +45,6 @@ GEngine::GEngine(HApplication* app) : GRegistry(&scheduler), app(app)
             models[slot]->load(MODEL_FILES[slot]);
     }
     view.engine = this;
-    paused = false;
 }
 
 GEngine::~GEngine()
@@ -71,8 +72,6 @@ void GEngine::start(ControlType leftControl, ControlType rightControl)
     addObject(left);
 
     addObject(new GBackground(this));
-    deadCount = 0;
-    paused = false;
 }
 
 GShip* GEngine::rightShip() const
@@ -108,6 +107,12 @@ void GEngine::update(int ms)
 
 void GEngine::postUpdate()
 {
+    turnShipsToFaceEachOther();
+    endMatchIfAShipIsDown();
+}
+
+void GEngine::turnShipsToFaceEachOther()
+{
     GShip* right = rightShip();
     GShip* left  = leftShip();
     // The ship further right fires left; with equal x the left ship is the one facing left.
@@ -118,7 +123,12 @@ void GEngine::postUpdate()
         left->rotation.y  = FACING_LEFT;
         right->rotation.y = FACING_RIGHT;
     }
+}
 
+void GEngine::endMatchIfAShipIsDown()
+{
+    const GShip* right = rightShip();
+    const GShip* left  = leftShip();
     if (right->hitPoints > 0 && left->hitPoints > 0)
         return;
     GResult result;

@@ -36,7 +36,7 @@ constexpr HVector3 LEFT_SHIP_START  = {-20.0f, 18.0f, -50.0f};
 constexpr int RIGHT_SHIP_ENTRY = 0;
 constexpr int LEFT_SHIP_ENTRY  = 1;
 
-// The controller for a menu choice, or null (no controller) for a value outside the three.
+// The controller of a control type, or null (no controller) for a value that is none.
 GController* makeController(ControlType control, GRegistry* world, GBody* body);
 
 class GEngine : public GRegistry, public MScreen {
@@ -51,7 +51,8 @@ public:
     void keyDown(int key) override;
     void update(int ms) override;
     void draw() override;
-    // Turns the ships to face each other and ends the match once a ship has no hit points.
+    // After each advance: the ships turn to face each other, then the match ends if a ship
+    // has no hit points left.
     void postUpdate() override;
 
     GShip* rightShip() const;
@@ -62,4 +63,8 @@ public:
     GScheduler    scheduler;            // ticks the live objects
     bool          paused = false;       // while set nothing moves and the time is dropped
     HApplication* app;                  // not owned: asked for screen switches
+
+private:
+    void turnShipsToFaceEachOther();  // so that each one's shots fly at the other
+    void endMatchIfAShipIsDown();     // on to the result screen once a ship has no hit points
 };

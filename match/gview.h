@@ -7,7 +7,7 @@ class GEngine;
 // How far a life bar's origin sits out from the centre: 3 units at full health, then
 // 100/501 of a unit further out for every hit point lost, so the bar slides off the edge.
 constexpr double LIFE_BAR_INNER_X   = 3.0;
-constexpr double LIFE_BAR_PER_POINT = 0.1996007984031936;
+constexpr double LIFE_BAR_PER_POINT = 100.0 / 501.0;
 constexpr double LIFE_BAR_Y         = 15.6;
 constexpr double LIFE_BAR_Z         = -40.0;
 

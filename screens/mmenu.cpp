@@ -14,25 +14,22 @@ ControlType rightChoice = CONTROL_ARROWS;
 
 constexpr float LOGO_DEGREES_PER_MS = 0.125f;  // 125 degrees a second
 
-static const char* const CHOICE_PICTURES[CONTROL_CHOICES] = {ARROWS_PICTURE_FILE, WASD_PICTURE_FILE,
-                                                              COMPUTER_PICTURE_FILE};
-
 bool choicesCanStart(ControlType left, ControlType right)
 {
-    return left != right || right == CONTROL_COMPUTER;
+    return left != right || (isControlType(right) && !CONTROL_TYPES[right].steeredByKeys);
 }
 
-// 0, 1, 2, 0, ...
+// The control type after choice; after the last comes the first, 0.
 static ControlType nextChoice(ControlType choice)
 {
-    return choice + 1 > CONTROL_COMPUTER ? CONTROL_ARROWS : choice + 1;
+    return choice + 1 < CONTROL_TYPE_COUNT ? choice + 1 : 0;
 }
 
 MMenu::MMenu(HApplication* app) : app(app)
 {
     backdropTexture = textureStore.load(MENU_BACKDROP_FILE);
-    for (int i = 0; i < CONTROL_CHOICES; ++i)
-        choiceTextures[i] = textureStore.load(CHOICE_PICTURES[i]);
+    for (ControlType type = 0; type < CONTROL_TYPE_COUNT; ++type)
+        choiceTextures[type] = textureStore.load(CONTROL_TYPES[type].pictureFile);
     logo.load(LOGO_FILE);
 }
 
@@ -70,10 +67,10 @@ void MMenu::update(int ms)
     angle = static_cast<float>(angle + ms * LOGO_DEGREES_PER_MS);
 }
 
-// A choice outside 0 to 2 has no picture; the menu itself never makes one.
-static int choiceTexture(const int textures[CONTROL_CHOICES], ControlType choice)
+// A choice that is no control type has no picture; the menu itself never makes one.
+static int choiceTexture(const int textures[CONTROL_TYPE_COUNT], ControlType choice)
 {
-    return choice >= 0 && choice < CONTROL_CHOICES ? textures[choice] : -1;
+    return isControlType(choice) ? textures[choice] : -1;
 }
 
 void MMenu::draw()

@@ -14,8 +14,6 @@ class HApplication;
 extern ControlType leftChoice;   // starts as W A S D
 extern ControlType rightChoice;  // starts as the arrow keys
 
-constexpr int CONTROL_CHOICES = 3;
-
 // The menu's picture frame (see PICTURE_FRAME_Z): the backdrop reaches just past every edge of
 // a 4:3 view; the logo turns right of the centre and below it; the two control pictures sit
 // below the centre, left and right of it, in front of everything.
@@ -37,7 +35,8 @@ public:
     void draw() override;
 
     int           backdropTexture = -1;                     // "menu.jpg"; -1 when missing
-    int           choiceTextures[CONTROL_CHOICES] = {-1, -1, -1};  // by ControlType
+    int           choiceTextures[CONTROL_TYPE_COUNT];       // by ControlType, each set by the
+                                                            // constructor; -1 when missing
     HModel        logo;                                     // "logo.3ds"; empty when missing
     float         angle = 0.0f;                             // logo turn, degrees, never wrapped
     HApplication* app;                                      // not owned

@@ -38,8 +38,9 @@ void GTimed::tick()
 }
 
 // The forms, with n the numerator and d the denominator:
-//   (n, d, false)        every n + 1 ms with d = 0, as the game uses it; with d above 0 the
-//                        lengthening rule compares against 2d and adds the step held already
+//   (n, d, false)        every n + 1 ms with d = 0, the form the game uses; with d above 0
+//                        the lengthening rule compares against 2d and adds `step`, which only
+//                        the form (n, 2 <= d < n, true) sets (0 on a client never given it)
 //   (n, 0 or 1, true)    every n ms
 //   (n, d >= n, true)    d ticks every n ms: extra ticks within a millisecond
 //   (n, 2 <= d < n, true) one tick every n/d ms: the fraction lengthens some intervals by 1 ms

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: skipped updates after switches, time scaling, ownership.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -83,13 +84,13 @@ TEST(Application, TimeScaleTruncatesTowardZero)
 TEST(Application, KeysGoToTheCurrentScreen)
 {
     HApplication app;
-    app.keyDown(13);  // no screen yet: nothing happens
+    app.keyDown(SDLK_RETURN);  // no screen yet: nothing happens
     auto* screen = new RecordingScreen;
     app.current = screen;
-    app.keyDown(112);
-    app.keyUp(282);
-    EXPECT_EQ(screen->keysDown, std::vector<int>{112});
-    EXPECT_EQ(screen->keysUp, std::vector<int>{282});
+    app.keyDown(SDLK_p);
+    app.keyUp(SDLK_F1);
+    EXPECT_EQ(screen->keysDown, std::vector<int>{SDLK_p});
+    EXPECT_EQ(screen->keysUp, std::vector<int>{SDLK_F1});
 }
 
 TEST(Application, DeletingTheApplicationDeletesTheCurrentScreen)

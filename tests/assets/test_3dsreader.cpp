@@ -242,7 +242,7 @@ TEST(ThreeDsReader, LightsCamerasKeyframerAndUnknownChunksChangeNothing)
     ASSERT_TRUE(outcome.ok) << outcome.messages;
     EXPECT_EQ(outcome.messages, "");
 
-    // The light and the camera are objects with nothing to draw; the rest reads as before.
+    // The light and the camera are objects with nothing to draw; the rest reads as `plain` does.
     ASSERT_EQ(busy.objectCount, 3);
     for (int i : {0, 2}) {
         EXPECT_EQ(busy.objects[i].vertexCount, 0) << busy.objects[i].name;

@@ -117,6 +117,14 @@ TEST(Model, NamesEndingInAnythingButSOrTReadNothingAndSucceed)
     }
 }
 
+// a at length 1, in float and with no guard for a zero length (that gives NaN): the tests' own
+// arithmetic, which shares none with the game's normalizeOr.
+HVector3 unitVector(HVector3 a)
+{
+    float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return {a.x / length, a.y / length, a.z / length};
+}
+
 // The normals as the plain rule states them: for every vertex, a search of every face.
 std::vector<HVector3> referenceNormals(const HModelObject& object)
 {
@@ -131,7 +139,7 @@ std::vector<HVector3> referenceNormals(const HModelObject& object)
             sum = add(sum, cross(subtract(v0, v2), subtract(v2, v1)));
             ++users;
         }
-        normals.push_back(normalize(divide(sum, -static_cast<float>(users))));
+        normals.push_back(unitVector(divide(sum, -static_cast<float>(users))));
     }
     return normals;
 }
@@ -161,15 +169,15 @@ TEST(Normals, SharedVerticesLeanTowardsTheLargerTriangle)
     HVector3 small = {0, 0, 1};
     HVector3 large = {1, 0, root3};
     expectVector(object.normals[2], small, 1e-6f, "corner of the small triangle only");
-    expectVector(object.normals[3], normalize(large), 1e-6f, "corner of the large triangle only");
+    expectVector(object.normals[3], unitVector(large), 1e-6f, "corner of the large triangle only");
     auto dot = [](HVector3 a, HVector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
     for (int shared : {0, 1}) {
         HVector3 n = object.normals[shared];
         EXPECT_NEAR(dot(n, n), 1.0f, 1e-6f);
-        EXPECT_GT(dot(n, normalize(large)), dot(n, small)) << "vertex " << shared;
+        EXPECT_GT(dot(n, unitVector(large)), dot(n, small)) << "vertex " << shared;
         // The larger face counts twice as much: (1, 0, 1 + root3) normalised, about 20 degrees
         // from the small face's normal and 40 from the large one's.
-        expectVector(n, normalize(add(small, large)), 1e-6f, "shared vertex " + std::to_string(shared));
+        expectVector(n, unitVector(add(small, large)), 1e-6f, "shared vertex " + std::to_string(shared));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assets/hpicturerows.h"
 #include "assets/htexturestore.h"
 #include "support/glcontext.h"
 #include "support/picturefiles.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "match/gcomputerpilot.h"
+#include "match/gengine.h"
 #include "match/gkeyboardarrows.h"
 #include "match/gkeyboardwasd.h"
 #include "sim/gbody.h"
@@ -105,6 +106,19 @@ TEST(Controllers, WithoutABodyPollDoesNothing)
     wasd.poll();
     pilot.poll();
     EXPECT_EQ(pilot.countdown, 0);
+}
+
+TEST(Controllers, EveryControlTypeGetsItsControllerAndKeysSteerTheKeyboardOnes)
+{
+    for (ControlType type = 0; type < CONTROL_TYPE_COUNT; ++type) {
+        GController* controller = makeController(type, nullptr, nullptr);
+        ASSERT_NE(controller, nullptr) << "control type " << type;
+        bool keyboard = dynamic_cast<GKeyboardArrows*>(controller) || dynamic_cast<GKeyboardWasd*>(controller);
+        EXPECT_EQ(keyboard, CONTROL_TYPES[type].steeredByKeys) << "control type " << type;
+        delete controller;
+    }
+    for (ControlType none : {-1, CONTROL_TYPE_COUNT, 9})
+        EXPECT_EQ(makeController(none, nullptr, nullptr), nullptr) << none;
 }
 
 // The course a pilot picks from the next three numbers of rand.

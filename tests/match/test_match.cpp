@@ -48,6 +48,8 @@ TEST_F(Match, StartsWithBothShipsInPlaceFacingLeftThenTheLeftShipTurns)
     GEngine* m = match();
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->liveCount, 3);
+    EXPECT_EQ(m->deadCount, 0);
+    EXPECT_FALSE(m->paused);
     GShip* right = m->rightShip();
     GShip* left = m->leftShip();
     EXPECT_EQ(right->position.x, 20.0f);

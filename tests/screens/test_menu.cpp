@@ -4,6 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/happlication.h"
 #include "match/gengine.h"
 #include "screens/mmenu.h"
@@ -64,11 +67,23 @@ struct EnterCase {
 TEST(MenuRule, EnterStartsUnlessBothShipsShareTheKeys)
 {
     const EnterCase cases[] = {
-        {0, 0, false}, {1, 1, false}, {2, 2, true}, {0, 1, true}, {1, 0, true},
-        {0, 2, true}, {2, 0, true}, {1, 2, true}, {2, 1, true},
+        {CONTROL_ARROWS, CONTROL_ARROWS, false},     {CONTROL_WASD, CONTROL_WASD, false},
+        {CONTROL_COMPUTER, CONTROL_COMPUTER, true},  {CONTROL_ARROWS, CONTROL_WASD, true},
+        {CONTROL_WASD, CONTROL_ARROWS, true},        {CONTROL_ARROWS, CONTROL_COMPUTER, true},
+        {CONTROL_COMPUTER, CONTROL_ARROWS, true},    {CONTROL_WASD, CONTROL_COMPUTER, true},
+        {CONTROL_COMPUTER, CONTROL_WASD, true},
     };
     for (const EnterCase& c : cases)
         EXPECT_EQ(choicesCanStart(c.left, c.right), c.starts) << c.left << " vs " << c.right;
+}
+
+TEST(MenuRule, EachControlTypeShowsAPictureOfItsOwn)
+{
+    std::set<std::string> pictures;
+    for (const ControlTypeFacts& type : CONTROL_TYPES) {
+        ASSERT_NE(type.pictureFile, nullptr);
+        EXPECT_TRUE(pictures.insert(type.pictureFile).second) << type.pictureFile;
+    }
 }
 
 TEST_F(Menu, EnterWithTheSameKeysStaysInTheMenu)

@@ -14,9 +14,14 @@ def _header(path):
         return source.read()
 
 
+# The headers that name the files the game opens: every file in the first, but the menu's
+# pictures of the control types, which are named with the control types.
+DATA_FILE_HEADERS = ("app/hdatafiles.h", "match/controltype.h")
+
+
 def data_files():
-    """The files the game opens by name, by the name of their constant in app/hdatafiles.h."""
-    text = _header("app/hdatafiles.h")
+    """The files the game opens by name, by the name of their constant in DATA_FILE_HEADERS."""
+    text = "".join(_header(path) for path in DATA_FILE_HEADERS)
     return dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
 
 

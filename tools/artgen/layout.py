@@ -63,7 +63,8 @@ LOGO_SCALE = game.numbers("screens/mmenu.h", "LOGO_SCALE")[0]
 BAR_Y = game.numbers("match/gview.h", "LIFE_BAR_Y")[0]
 BAR_Z = game.numbers("match/gview.h", "LIFE_BAR_Z")[0]
 BAR_ORIGIN = game.numbers("match/gview.h", "LIFE_BAR_INNER_X")[0]
-BAR_STEP = game.numbers("match/gview.h", "LIFE_BAR_PER_POINT")[0]
+_BAR_SLIDE, _BAR_SLIDE_POINTS = game.numbers("match/gview.h", "LIFE_BAR_PER_POINT")  # a quotient
+BAR_STEP = _BAR_SLIDE / _BAR_SLIDE_POINTS
 SHIP_Z = game.numbers("match/gengine.h", "RIGHT_SHIP_START")[2]
 
 

@@ -8,10 +8,6 @@
 
 #include <GL/gl.h>
 
-// Every picture goes through rowsForUpload on its way into the store; the loading benchmark
-// reaches the function through this header.
-#include "assets/hpicturerows.h"
-
 constexpr int MAX_TEXTURES = 100;            // textures held at once
 constexpr int TEXTURE_FILE_NAME_SIZE = 100;  // bytes of HTextureEntry::fileName, NUL included
 constexpr int NO_TEXTURE = -1;               // the id that stands for "no texture"

@@ -6,5 +6,4 @@ target_sources(valdrun_assets PRIVATE
   assets/hmodel.cpp
   assets/hpicturerows.cpp
   assets/htexturestore.cpp
-  assets/hvector.cpp
 )

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "assets/hmodel.h"
-#include "assets/htexturestore.h"
+#include "assets/hpicturerows.h"
 #include "support/chunkwriter.h"
 #include "support/rollinggrid.h"
 

@@ -18,21 +18,23 @@ cd "$work"
 pid=$!
 until_true 60 game_window $pid
 xdotool windowfocus --sync "$window"
-sleep 1.2
-import -window root "$out/menu-$size.png"
+
+# Each picture is taken once the screen shows it: the menu, a duel in which both ships have
+# been hit (shots in flight), the result.
+reads() { window_shot $pid "$window" "$work/now.png" && "$here/tests/support/shot.py" screen "$work/now.png"; }
+shows() { [ "$(reads)" = "$1" ]; }
+both_hit() { set -- $(reads); [ "${1:-}" = duel ] && [ "$2" -lt 95 ] && [ "$3" -lt 95 ]; }
+take() { import -window root "$out/$1-$size.png"; }
+
+until_true 60 shows menu
+take menu
 xdotool key o p p Return
-sleep 6
-import -window root "$out/duel-$size.png"
-for _ in $(seq 1 150); do
-    sleep 1
-    import -window root "$work/now.png"
-    if [ "$("$here/tools/screenkind.py" "$work/now.png")" = result ]; then
-        break
-    fi
-done
-sleep 0.5
-import -window root "$out/result-$size.png"
-xdotool key space
-sleep 0.5
+until_true 300 both_hit
+take duel
+until_true 600 shows result
+take result
+# A key counts on the result once its second is over; then Escape in the menu ends the game.
+back_to_menu() { xdotool key space; shows menu; }
+until_true 60 back_to_menu
 xdotool key Escape
-wait $pid
+ended_with $pid 0

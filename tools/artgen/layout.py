@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import game  # noqa: E402
 
-HALF_FOV = math.radians(game.numbers("app/hdisplay.h", "FIELD_OF_VIEW_DEGREES")[0] / 2)
+HALF_FOV = math.radians(game.numbers("assets/hglstate.h", "FIELD_OF_VIEW_DEGREES")[0] / 2)
 ASPECT = 4.0 / 3.0
 
 

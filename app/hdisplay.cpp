@@ -27,6 +27,14 @@ void openDisplay()
     setupGl(screen->w, screen->h);
 }
 
+void resizeDisplay(int width, int height)
+{
+    if (followWindowSize(width, height)) {
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        setupGl(screen->w, screen->h);
+    }
+}
+
 void toggleFullScreen()
 {
     bool resized = false;

@@ -14,3 +14,7 @@ void openDisplay();
 
 // F1: between window and full screen; a failure is reported and the run goes on.
 void toggleFullScreen();
+
+// The window manager has resized the window to width by height: the picture is drawn at the
+// window's new size, whole and undistorted.
+void resizeDisplay(int width, int height);

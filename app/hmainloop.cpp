@@ -5,7 +5,6 @@
 
 #include "app/happlication.h"
 #include "app/hdisplay.h"
-#include "assets/hglstate.h"
 
 bool pumpEvents()
 {
@@ -26,7 +25,7 @@ bool pumpEvents()
         case SDL_QUIT:
             return false;
         case SDL_VIDEORESIZE:
-            setupGl(event.resize.w, event.resize.h);
+            resizeDisplay(event.resize.w, event.resize.h);
             break;
         case SDL_VIDEOEXPOSE:
             if (application)

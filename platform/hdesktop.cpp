@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,25 +95,6 @@ void endWithTheDisplay()
     XSetIOErrorHandler(displayLost);
 }
 
-// Whether SDL_VIDEODRIVER (one name, or several separated by commas) names the driver.
-static bool driverAskedFor(const char* driver)
-{
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!asked)
-        return false;
-    const std::size_t length = std::strlen(driver);
-    for (const char* name = asked; *name;) {
-        const char* end = std::strchr(name, ',');
-        const std::size_t nameLength = end ? static_cast<std::size_t>(end - name) : std::strlen(name);
-        if (nameLength == length && std::strncmp(name, driver, length) == 0)
-            return true;
-        if (!end)
-            break;
-        name = end + 1;
-    }
-    return false;
-}
-
 // SDL 1.2 comes as the classic library, 1.2.15, or as sdl12-compat over SDL 2, which reports
 // 1.2.50 and later.
 static bool classicSdl()
@@ -127,38 +109,34 @@ static void noDisplayError()
                  display ? display : "not set", display ? "\"" : "");
 }
 
-// When SDL reaches no display (DISPLAY unset or wrong, or a server that refuses the
-// connection, as an X server does for a moment while it resets after its last client has
-// gone), it falls back to a driver that draws nowhere, and the game would run on unseen, for
-// ever.
-static bool drawsNowhere()
+// The video drivers that show a picture to a player, for SDL to choose from when
+// SDL_VIDEODRIVER names none. Left to choose from all of its drivers, SDL does not fail where
+// it reaches no display (DISPLAY unset or wrong, or a server that refuses the connection, as an
+// X server does for a moment while it resets after its last client has gone): it falls back to
+// one that draws nowhere, and the game would run on unseen, for ever. The classic library
+// draws OpenGL only on X (its text terminal drivers write escape codes over the terminal);
+// SDL 2 draws on X, on Wayland and on the console's own display. Wayland's socket lives in
+// XDG_RUNTIME_DIR: without it Wayland cannot be reached, and its library would only say so on
+// standard error.
+static const char* displayDrivers()
 {
-    char driver[32] = "";
-    if (!SDL_VideoDriverName(driver, sizeof driver))
-        return false;
-    bool unseen = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    if (!unseen || driverAskedFor(driver))
-        return false;
-    noDisplayError();
-    return true;
+    if (classicSdl())
+        return "x11";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? "x11,wayland,kmsdrm" : "x11,kmsdrm";
 }
 
-// The classic library draws OpenGL only on X. Left to choose with no X display, it takes a
-// text terminal's driver, which writes escape codes over the terminal before OpenGL fails on
-// it; so it is sent to X unless SDL_VIDEODRIVER names a driver.
 bool startVideo()
 {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    bool toX = classicSdl() && (!asked || !*asked);
-    if (toX)
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (asked && *asked)
+        return SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) >= 0;
+    setenv("SDL_VIDEODRIVER", displayDrivers(), 1);
     bool started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) >= 0;
-    if (toX) {
-        unsetenv("SDL_VIDEODRIVER");
-        if (!started)
-            noDisplayError();
-    }
-    return started && !drawsNowhere();
+    unsetenv("SDL_VIDEODRIVER");
+    if (!started)
+        noDisplayError();
+    return started;
 }
 
 bool fullScreenChangesTheMode()
@@ -180,4 +158,86 @@ void fullScreenSize(int& width, int& height)
         width = desktopWidth;
         height = desktopHeight;
     }
+}
+
+// SDL's window on X, with its display; false where the window is not on X.
+static bool xWindow(Display*& display, Window& window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
+        return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+bool windowSize(int& width, int& height)
+{
+    Display* display = nullptr;
+    Window   window = None;
+    XWindowAttributes attributes;
+    if (!xWindow(display, window) || !XGetWindowAttributes(display, window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+bool windowIsFullScreen()
+{
+    Display* display = nullptr;
+    Window   window = None;
+    if (!xWindow(display, window))
+        return false;
+    Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    std::vector<unsigned long> state =
+        propertyItems(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM);
+    return std::find(state.begin(), state.end(), full) != state.end();
+}
+
+// A window that asks not to be resized says so with a least and a largest size, both its own.
+static void keepSize(Display* display, Window window, bool fixed, int width, int height)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    long given = 0;
+    XGetWMNormalHints(display, window, hints, &given);
+    if (fixed) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+    } else {
+        hints->flags &= ~(PMinSize | PMaxSize);
+    }
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
+// The window manager is asked as the desktop's common rules have it (_NET_WM_STATE). Some
+// window managers keep a window that asks not to be resized at its size even in full screen,
+// so it may be resized from the moment it is full screen; others keep the room for a resize
+// grip in its frame once it may be resized, and would give the window back that much taller,
+// so it asks not to be resized again before it leaves full screen.
+bool askFullScreen(bool full, int windowWidth, int windowHeight)
+{
+    Display* display = nullptr;
+    Window   window = None;
+    if (!xWindow(display, window))
+        return false;
+    if (!full)
+        keepSize(display, window, true, windowWidth, windowHeight);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = full ? 1 : 0;  // add, remove
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    if (full)
+        keepSize(display, window, false, windowWidth, windowHeight);
+    XFlush(display);
+    return true;
 }

@@ -4,9 +4,9 @@
 // Debian's SDL 1.2 libraries, the classic one and sdl12-compat over SDL 2.
 #pragma once
 
-// SDL_Init for the timer and video, on a display a player sees: when SDL reaches none it does
-// not fail but falls back to a driver that draws nowhere, and this fails instead ("no display
-// could be reached", in SDL_GetError), unless SDL_VIDEODRIVER asked for that driver.
+// SDL_Init for the timer and video, on a display a player sees: unless SDL_VIDEODRIVER names
+// drivers, SDL may choose only among those that show a picture, and where it reaches none this
+// fails with "no display could be reached" in SDL_GetError.
 bool startVideo();
 
 // From now on the loss of the display ends the process at once, with Xlib's message and
@@ -22,3 +22,15 @@ bool windowManagerDoesFullScreen();
 // elsewhere it leaves the size as asked.
 bool fullScreenChangesTheMode();
 void fullScreenSize(int& width, int& height);
+
+// The size of SDL's window as the window manager has made it; false where that is not known
+// (no window on X).
+bool windowSize(int& width, int& height);
+
+// Whether the window manager has made SDL's window full screen.
+bool windowIsFullScreen();
+
+// Asks the window manager to make SDL's window full screen, or to give back the window of
+// windowWidth by windowHeight pixels, which asks not to be resized. False where the window is
+// not on X; whether a window manager answers is windowManagerDoesFullScreen's question.
+bool askFullScreen(bool full, int windowWidth, int windowHeight);

@@ -8,6 +8,49 @@
 
 #include "platform/hdesktop.h"
 
+// The window that full screen comes back to: the size asked for, where a 0 gives three
+// quarters of the desktop's. A window of the desktop's own size would leave no room on the
+// screen for its frame and the desktop's panels, and the desktop's shape keeps the picture as
+// it was in full screen.
+static void windowSizeFor(int& width, int& height)
+{
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    if (width == 0)
+        width = desktop->current_w * 3 / 4;
+    if (height == 0)
+        height = desktop->current_h * 3 / 4;
+}
+
+// Full screen at the start: where full screen changes the video mode, the desktop's size in
+// full screen; elsewhere a window that the window manager is asked to make full screen, so that
+// it knows the window to give back, as after F1. Where no window manager makes windows full
+// screen, a window, as F1 would leave it.
+static SDL_Surface* openFullScreen(int width, int height, int bitsPerPixel)
+{
+    SDL_Surface* screen = nullptr;
+    if (fullScreenChangesTheMode()) {
+        int fullWidth = width;
+        int fullHeight = height;
+        fullScreenSize(fullWidth, fullHeight);
+        screen = SDL_SetVideoMode(fullWidth, fullHeight, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
+    } else {
+        windowSizeFor(width, height);
+        screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
+    }
+    if (!screen)
+        return nullptr;
+    if (!windowManagerDoesFullScreen()) {
+        SDL_SetError(NO_FULL_SCREEN);
+        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
+        return (screen->flags & SDL_FULLSCREEN) ? SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL)
+                                                : screen;
+    }
+    if (fullScreenChangesTheMode() || askFullScreen(true, width, height))
+        return screen;
+    // Not on X: SDL's own full screen.
+    return SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
+}
+
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
     if (!startVideo()) {
@@ -20,21 +63,8 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (depthBits > 0)
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    Uint32 flags = SDL_OPENGL;
-    int    openWidth = width;
-    int    openHeight = height;
-    if (fullScreen) {
-        flags |= SDL_FULLSCREEN;
-        fullScreenSize(openWidth, openHeight);
-    }
-    SDL_Surface* screen = SDL_SetVideoMode(openWidth, openHeight, bitsPerPixel, flags);
-    // Full screen asked for where no window manager can give it (see switchFullScreen): a
-    // window, as F1 would leave it.
-    if (screen && fullScreen && !windowManagerDoesFullScreen()) {
-        SDL_SetError(NO_FULL_SCREEN);
-        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
-        screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
-    }
+    SDL_Surface* screen = fullScreen ? openFullScreen(width, height, bitsPerPixel)
+                                     : SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
     if (!screen) {
         std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
         SDL_Quit();
@@ -66,13 +96,32 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (!screen)
         return false;
+    bool full = (screen->flags & SDL_FULLSCREEN) || windowIsFullScreen();
     // Without a window manager to answer, SDL would take the window for as large as the
     // desktop while it stays as it was, and show a magnified corner of the picture in it.
-    if (!(screen->flags & SDL_FULLSCREEN) && !windowManagerDoesFullScreen()) {
+    if (!full && !windowManagerDoesFullScreen()) {
         SDL_SetError(NO_FULL_SCREEN);
         return false;
     }
     if (fullScreenChangesTheMode())
         return setModeAgain(screen, windowWidth, windowHeight, resized);
+    // The window manager's answer comes as a resize of the window, which followWindowSize
+    // takes. The drawable keeps the window's size all through full screen, so it is the size
+    // of the window to give back.
+    if (!(screen->flags & SDL_FULLSCREEN) && askFullScreen(!full, screen->w, screen->h))
+        return true;
     return SDL_WM_ToggleFullScreen(screen) == 1;
+}
+
+bool followWindowSize(int width, int height)
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    // In full screen SDL scales the picture to the screen itself.
+    if (!screen || (screen->flags & SDL_FULLSCREEN) || windowIsFullScreen())
+        return false;
+    // A resize told earlier may be over already: the window's own size counts.
+    windowSize(width, height);
+    if (width != screen->w || height != screen->h)
+        screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, SDL_OPENGL);
+    return screen != nullptr;
 }

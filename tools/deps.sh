@@ -15,7 +15,7 @@ play_packages=(
 package_packages=(dpkg-dev debhelper)
 test_packages=(
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick openbox wmctrl bc gdb
+  xvfb xauth xdotool x11-utils imagemagick openbox fluxbox icewm i3-wm wmctrl bc gdb
   clang libclang-rt-14-dev
   lib3ds-dev libassimp-dev
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra

@@ -19,34 +19,14 @@ build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 source "$source/tests/support/script.sh"
 on_x_server 1024x768 "$0" "$@"
-shot="$source/tests/support/shot.py"
 deadline=60  # seconds for anything to happen, however busy the machine
+source "$source/tests/support/desktop.sh"
 
 # A data folder whose settings ask for full screen.
 mkdir "$work/full"
 cp "$source"/data/* "$work/full/"
 printf '640 480 0 1 2\n' >"$work/full/kormo.txt"
 
-# start_game [FOLDER]: the game in the data folder (or FOLDER), its window in $window, its
-# messages in $err.
-start_game() {
-    err=$work/stderr
-    (cd "${1:-$source/data}" && exec "$build/valdrun") 2>"$err" &
-    pid=$!
-    window=
-    until_true $deadline game_window $pid
-}
-
-size_is() { [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]; }
-take() { window_shot "$pid" "$window" "$work/$1.png"; }
-# take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
-# icon, is black until the game has drawn into it.
-take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }
-reading() { take now && "$shot" screen "$work/now.png"; }
-# looks_like NAME: the window now shows the picture of shot NAME (the menu's turning logo and
-# the scaling of a full screen make up much less than this share).
-looks_like() { take_lit now && [ "$(echo "$("$shot" differ "$work/now.png" "$work/$1.png") < 0.06" | bc)" = 1 ]; }
-says() { [ "$(reading)" = "$1" ]; }
 # settled: the window shows one of the game's screens, not the black of a window just mapped
 # or what the window manager draws while it brings a window back.
 settled() {
@@ -81,7 +61,6 @@ fire_until_both_hit() {
 left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
 iconic() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
-printed() { grep -q -F -x "$1" "$err"; }
 
 # f1_round WHERE: F1 twice, from and back to a 640 by 480 window.
 f1_round() {
@@ -123,12 +102,8 @@ check "and say so once" $? "stderr: $(cat "$err")"
 xdotool key Escape
 ended_with $pid 0
 
-# managed: the window manager has taken the window on, so it can close it.
-managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
-
 # A window manager that honours full-screen requests, as a player's desktop has.
-openbox >"$work/openbox.log" 2>&1 &
-until_true $deadline sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_window_manager openbox
 check "the window manager runs" $? "$(cat "$work/openbox.log")"
 
 # Twenty starts, each closed by the window manager as a player closes a window.

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the shell tests: sourced, it counts checks and gives each script a temporary
-# folder $work, removed when the script ends, and an X server of its own on request
-# (on_x_server). Finish with `finish`.
+# folder $work, removed when the script ends (copied to $KEEP_WORK first, if set, to look at
+# its pictures and messages), and an X server of its own on request (on_x_server). Finish
+# with `finish`.
 
 # The programs these scripts start unload the GL driver at exit, which hides the driver's own
 # one-time allocations from the leak checker of a sanitizer build; the game's own leaks are
@@ -19,7 +20,7 @@ finish() {
     [ $failures = 0 ]
 }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP_WORK:-}" ] && cp -r "$work" "$KEEP_WORK"; rm -rf "$work"' EXIT
 
 # xvfb_options SIZE [resets]: the options of a script's Xvfb, one screen of SIZE (WIDTHxHEIGHT)
 # pixels at 24 bits. An X server resets when its last client has gone and refuses connections
@@ -63,11 +64,12 @@ until_true() {
     done
 }
 
-# game_window PID: sets $window to the game's window once it has one. `xdotool search --sync`
-# gives up with an X error when a window vanishes while it looks, and SDL makes and drops a
-# small window of its own while the game starts, so every look is a search of its own.
+# game_window PID: sets $window to the game's window once it has one: its name and its process
+# both, as another game may be open. `xdotool search --sync` gives up with an X error when a
+# window vanishes while it looks, and SDL makes and drops a small window of its own while the
+# game starts, so every look is a search of its own.
 game_window() {
-    window=$(xdotool search --pid "$1" --name '^Valdrun$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --all --pid "$1" --name '^Valdrun$' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
 

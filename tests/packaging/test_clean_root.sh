@@ -333,12 +333,12 @@ inspect_model() {
 }
 
 # no_display: started where no display can be reached, the game says so and ends with status 1,
-# writing nothing on the terminal.
+# writing nothing else on the terminal.
 no_display() {
     "${as_player[@]}" valdrun >"$work/out" 2>"$work/err"
     local status=$?
     [ $status = 1 ] && [ ! -s "$work/out" ] &&
-        [ "$(tail -n 1 "$work/err")" = "Unable to initialize SDL: no display could be reached (DISPLAY is not set)" ]
+        [ "$(cat "$work/err")" = "Unable to initialize SDL: no display could be reached (DISPLAY is not set)" ]
     check "$run: with no display, the game ends with status 1 and says why" $? \
         "status $status, stdout $(wc -c <"$work/out") bytes, stderr: $(cat "$work/err")"
 }

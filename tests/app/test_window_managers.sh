@@ -133,7 +133,11 @@ settings() {
         size_is "$3" && until_true $deadline looks_like menu
         check "$label: F1 leaves the window whole" $? "$(geometry)"
     else
-        [ "$2" = full ] && xdotool key F1
+        if [ "$2" = full ]; then
+            xdotool key F1
+            until_true $deadline size_is "$3"
+            check "$label: F1 gives the $3 window" $? "$(geometry)" || return
+        fi
         round_trips "$label" "$3"
     fi
     quit "$label"

@@ -37,22 +37,3 @@ bool pumpEvents()
     }
     return true;
 }
-
-void runMainLoop()
-{
-    Uint32 last = SDL_GetTicks();
-    Uint32 now  = SDL_GetTicks();
-    while (application && application->running) {
-        if (!pumpEvents())
-            break;
-        // Spin until the clock moves, so no update ever gets 0 ms.
-        while (now - last < 1)
-            now = SDL_GetTicks();
-        // While the window is iconified the time is dropped, not made up later.
-        if ((SDL_GetAppState() & SDL_APPACTIVE) && application) {
-            application->update(static_cast<int>(now - last));
-            application->draw();
-        }
-        last = now;
-    }
-}

@@ -9,8 +9,17 @@
 
 #include "app/happlication.h"
 #include "app/hdisplay.h"
-#include "app/hmainloop.h"
+#include "app/hgameframes.h"
 #include "app/hsettings.h"
+
+// Deletes the application with its current screen and closes SDL: a normal end, status 0.
+static int endGame()
+{
+    delete application;
+    application = nullptr;
+    SDL_Quit();
+    return 0;
+}
 
 int main(int argc, char* argv[])
 {
@@ -29,10 +38,5 @@ int main(int argc, char* argv[])
     }
     application->switchToMenu();
 
-    runMainLoop();
-
-    delete application;
-    application = nullptr;
-    SDL_Quit();
-    return 0;
+    return runMainLoop(endGame);
 }

@@ -3,6 +3,7 @@
 # window and its OpenGL context, the desktop's ways with them, and OpenGL off screen.
 target_sources(valdrun_platform PRIVATE
   platform/hdesktop.cpp
+  platform/hframeloop.cpp
   platform/hoffscreen.cpp
   platform/hscreen.cpp
 )

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A picture's rows made ready for OpenGL, in place: SDL_image gives a 24-bit picture top row
+// A picture's rows made ready for OpenGL, in place: a picture file is read top row
 // first, and a BMP blue first in each pixel. Two rows trade places at a time, the top row going
 // down as the bottom row comes up, so every byte is read and written once. On an x86-64
 // processor with SSSE3, red and blue trade places sixteen pixels at a time through byte
@@ -7,7 +7,7 @@
 // same bytes.
 #pragma once
 
-constexpr int RGB_BYTES = 3;  // bytes of one pixel of a 24-bit picture
+#include "platform/hpicturefile.h"  // RGB_BYTES
 
 // Puts a 24-bit picture's rows as OpenGL takes them, in place: the rows in reverse order, as
 // OpenGL takes the first row for t = 0, the bottom of the picture, and with blueFirst red and

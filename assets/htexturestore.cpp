@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "assets/htexturestore.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <GL/glu.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "assets/hpicturerows.h"
+#include "platform/hpicturefile.h"
 
 HTextureStore textureStore;
 
@@ -19,13 +16,7 @@ HTextureStore textureStore;
 constexpr const char* LIMIT_MESSAGE_SOURCE = "HTextureStore";
 constexpr int         LIMIT_MESSAGE_LINE   = 49;
 
-constexpr Uint8  WHITE_BYTE         = 255;
-constexpr int    RGB_BITS           = 24;
-constexpr GLint  RGB_COMPONENTS     = 3;  // internal format of every texture
-// Masks of a 24-bit surface whose bytes lie red, green, blue in memory (little-endian).
-constexpr Uint32 RGB_RED_MASK   = 0x0000FF;
-constexpr Uint32 RGB_GREEN_MASK = 0x00FF00;
-constexpr Uint32 RGB_BLUE_MASK  = 0xFF0000;
+constexpr GLubyte WHITE_BYTE = 255;
 
 // Texture names belong to the OpenGL context. The store is destroyed at process exit, after
 // the game has closed SDL and its context with it: then there are no names left to delete,
@@ -62,12 +53,12 @@ int HTextureStore::load(const char* fileName, GLint minFilter, GLint magFilter, 
                      LIMIT_MESSAGE_SOURCE, LIMIT_MESSAGE_LINE);
         return NO_TEXTURE;
     }
-    SDL_Surface* image = loadImage(fileName);
-    if (!image)
+    HPictureFile image;
+    if (!loadImage(fileName, image))
         return NO_TEXTURE;
     HTextureEntry* entry = new (std::nothrow) HTextureEntry;
     if (!entry) {
-        SDL_FreeSurface(image);
+        freePictureFile(image);
         return NO_TEXTURE;
     }
 
@@ -75,13 +66,7 @@ int HTextureStore::load(const char* fileName, GLint minFilter, GLint magFilter, 
     glBindTexture(GL_TEXTURE_2D, entry->glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    // The rows of a 24-bit surface are padded to 4 bytes, OpenGL's default unpack alignment.
-    if (mipmaps)
-        gluBuild2DMipmaps(GL_TEXTURE_2D, RGB_COMPONENTS, image->w, image->h, GL_RGB, GL_UNSIGNED_BYTE,
-                          image->pixels);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, RGB_COMPONENTS, image->w, image->h, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     image->pixels);
+    uploadPicture(image, mipmaps);
 
     int id = 0;
     while (slots[id])
@@ -91,43 +76,17 @@ int HTextureStore::load(const char* fileName, GLint minFilter, GLint magFilter, 
     entry->refCount = 1;
     slots[id] = entry;
     ++count;
-    SDL_FreeSurface(image);
+    freePictureFile(image);
     return id;
 }
 
-// Palette, grey and alpha pictures are copied into 24-bit red, green, blue first, so that
-// every picture shows in its true colours; alpha is dropped, as the textures have none.
-static SDL_Surface* toRgb(SDL_Surface* image)
+bool HTextureStore::loadImage(const char* fileName, HPictureFile& image)
 {
-    SDL_Surface* model = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, RGB_BITS, RGB_RED_MASK,
-                                              RGB_GREEN_MASK, RGB_BLUE_MASK, 0);
-    if (!model)
-        return nullptr;
-    SDL_Surface* converted = SDL_ConvertSurface(image, model->format, SDL_SWSURFACE);
-    SDL_FreeSurface(model);
-    return converted;
-}
-
-SDL_Surface* HTextureStore::loadImage(const char* fileName)
-{
-    SDL_Surface* image = IMG_Load(fileName);
-    if (!image) {
-        std::fprintf(stderr, "Unable to load %s: %s\n", fileName, SDL_GetError());
-        return nullptr;
-    }
-    if (image->format->BytesPerPixel != RGB_BYTES) {
-        SDL_Surface* converted = toRgb(image);
-        SDL_FreeSurface(image);
-        if (!converted) {
-            std::fprintf(stderr, "Unable to load %s: %s\n", fileName, SDL_GetError());
-            return nullptr;
-        }
-        image = converted;
-    }
-    // A blue shift of 0 means blue lies first in memory (BMP); OpenGL wants red first.
-    rowsForUpload(static_cast<Uint8*>(image->pixels), image->w, image->h, image->pitch,
-                  image->format->Bshift == 0);
-    return image;
+    if (!readPictureFile(fileName, image))
+        return false;
+    // OpenGL wants the bottom row first, and red first in each pixel.
+    rowsForUpload(image.pixels, image.width, image.height, image.pitch, image.blueFirst);
+    return true;
 }
 
 void HTextureStore::bind(int id)

@@ -12,7 +12,7 @@ constexpr int MAX_TEXTURES = 100;            // textures held at once
 constexpr int TEXTURE_FILE_NAME_SIZE = 100;  // bytes of HTextureEntry::fileName, NUL included
 constexpr int NO_TEXTURE = -1;               // the id that stands for "no texture"
 
-struct SDL_Surface;
+struct HPictureFile;
 
 // One loaded texture, owned by the store through its slot.
 struct HTextureEntry {
@@ -59,9 +59,9 @@ private:
     HTextureEntry* slots[MAX_TEXTURES] = {};  // owned; null is an empty slot
     int            count = 0;                 // textures held now (filled slots)
 
-    // The picture read by SDL_image, as 24-bit rows in red, green, blue byte order, bottom row
-    // first; null (with a message) on failure. The caller frees it.
-    SDL_Surface* loadImage(const char* fileName);
+    // Reads the picture into image as 24-bit rows in red, green, blue byte order, bottom row
+    // first; false (with a message) on failure. The caller frees it with freePictureFile.
+    bool loadImage(const char* fileName, HPictureFile& image);
 };
 
 // The one store of the process; it outlives every screen.

@@ -5,5 +5,6 @@ target_sources(valdrun_platform PRIVATE
   platform/hdesktop.cpp
   platform/hframeloop.cpp
   platform/hoffscreen.cpp
+  platform/hpicturefile.cpp
   platform/hscreen.cpp
 )

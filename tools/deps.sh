@@ -3,7 +3,8 @@
 # Installs the Debian packages that Valdrun needs, only those that are missing.
 #   tools/deps.sh play      what building and running the game takes
 #   tools/deps.sh package   that, plus what building the Debian package takes (debian/control)
-#   tools/deps.sh test      all of that, plus the test, fuzzing and art tools
+#   tools/deps.sh web       what building the game's page for a browser takes (tools/web.sh)
+#   tools/deps.sh test      all of these, plus the test, fuzzing and art tools and a browser
 set -euo pipefail
 
 play_packages=(
@@ -13,6 +14,7 @@ play_packages=(
   libpng-dev
 )
 package_packages=(dpkg-dev debhelper)
+web_packages=(cmake make python3 emscripten libstb-dev)
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox fluxbox icewm i3-wm wmctrl bc gdb
@@ -20,12 +22,14 @@ test_packages=(
   lib3ds-dev libassimp-dev
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra
   lintian appstream desktop-file-utils man-db groff-base
+  chromium
 )
 
-wanted=("${play_packages[@]}")
 case "${1:-play}" in
-  package) wanted+=("${package_packages[@]}") ;;
-  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
+  package) wanted=("${play_packages[@]}" "${package_packages[@]}") ;;
+  test) wanted=("${play_packages[@]}" "${package_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  *) wanted=("${play_packages[@]}") ;;
 esac
 
 missing=()
@@ -34,6 +38,11 @@ for package in "${wanted[@]}"; do
     missing+=("$package")
   fi
 done
+# The web build takes the closure compiler from npm; any npm will do, Debian's or one that
+# came with another node.
+if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
+  command -v npm >/dev/null || missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The frame loop of a browser's page: the browser calls a frame each time it shows a
+// picture, and calls none while the page's tab is hidden.
+#include "platform/hframeloop.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+// What the loop keeps from one frame to the next; made by runFrames, deleted by the last frame.
+struct HPageFrames {
+    HFrameSteps steps;
+    Uint32      last   = 0;      // SDL ticks of the last frame that played or dropped its time
+    bool        hidden = false;  // the tab was hidden since the last frame
+};
+
+// A hidden tab gets no frames; the first frame back would get the whole time away. It is
+// dropped instead, as the desktop drops the time a window spends iconified.
+static EM_BOOL pageVisibility(int, const EmscriptenVisibilityChangeEvent* change, void* frames)
+{
+    if (change->hidden)
+        static_cast<HPageFrames*>(frames)->hidden = true;
+    return EM_FALSE;
+}
+
+static void frame(void* state)
+{
+    auto* frames = static_cast<HPageFrames*>(state);
+    if (!frames->steps.takeEvents()) {
+        emscripten_cancel_main_loop();
+        emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+        int status = frames->steps.end();
+        delete frames;
+        // The page learns of the end (Module.onExit) and says so.
+        emscripten_force_exit(status);
+        return;
+    }
+    Uint32 now = SDL_GetTicks();
+    if (frames->hidden) {
+        frames->hidden = false;
+        frames->last = now;
+        return;
+    }
+    // Two pictures within one millisecond: the time waits for the next, so no update gets 0 ms.
+    if (now == frames->last)
+        return;
+    frames->steps.play(static_cast<int>(now - frames->last));
+    frames->last = now;
+}
+
+int runFrames(const HFrameSteps& steps)
+{
+    auto* frames = new HPageFrames;
+    frames->steps = steps;
+    frames->last = SDL_GetTicks();
+    emscripten_set_visibilitychange_callback(frames, EM_FALSE, pageVisibility);
+    // At the browser's own pace; leaves the caller at once, never to return to it.
+    emscripten_set_main_loop_arg(frame, frames, 0, EM_TRUE);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The game as a page for a browser, built with Debian's emscripten into build-web/.
+#   tools/web.sh                builds build-web/valdrun.html, .js, .wasm and .data
+#   tools/web.sh serve [PORT]   builds, then serves build-web/ on 127.0.0.1:PORT (8000) for a
+#                               player to open in a browser on this machine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh web
+# emcc runs its JavaScript tools with the node on PATH, which finds Debian's node modules
+# (acorn among them) in /usr/share/nodejs only when it is Debian's own node.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# The closure compiler that emscripten runs on the page's JavaScript, at the version pinned in
+# tools/web/package-lock.json; Debian's emscripten names one that it does not ship.
+closure=tools/web/node_modules/.bin/google-closure-compiler
+if [ ! -x "$closure" ]; then
+  npm ci --prefix tools/web --no-audit --no-fund --loglevel=error
+fi
+export EM_CLOSURE_COMPILER=$PWD/$closure
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >/dev/null
+cmake --build build-web -j"$(nproc)"
+if [ "${1:-}" = serve ]; then
+  port=${2:-8000}
+  echo "Play Valdrun at http://127.0.0.1:$port/valdrun.html (Ctrl+C stops the server)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+fi

@@ -76,3 +76,12 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
     }
     return true;
 }
+
+// The canvas keeps the size the game gave it: the page's layout and full screen scale its
+// picture, so there is nothing for the OpenGL set-up to follow.
+bool followWindowSize(int width, int height)
+{
+    (void)width;
+    (void)height;
+    return false;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Reads screenshots of the game's window for the desktop test. Every picture is first
-scaled to 640 by 480, the game's own 4:3 picture, so a window and a full screen compare.
+"""Reads screenshots of the game's picture for the tests, of a desktop's window or a browser's
+page; a Python test imports it. Every picture is first scaled to 640 by 480, the game's own 4:3
+picture, so a window and a full screen compare.
 
     shot.py differ A.png B.png   the share of pixels (0 to 1) that differ plainly between A and B
     shot.py screen A.png         "menu", "result", or "duel LEFT RIGHT" with the ships' hit
@@ -33,11 +34,12 @@ def load(path):
     return Image.open(path).convert("RGB").resize((WIDTH, HEIGHT), Image.BILINEAR)
 
 
-def differ(a, b):
-    """The share of pixels whose channels differ by more than 48 in sum."""
-    diff = ImageChops.difference(a, b).convert("RGB")
+def differ(a, b, box=(0, 0, WIDTH, HEIGHT)):
+    """The share of pixels in the box (x0, y0, x1, y1) whose channels differ by more than 48
+    in sum."""
+    diff = ImageChops.difference(a.crop(box), b.crop(box)).convert("RGB")
     plain = sum(1 for (r, g, b) in diff.getdata() if r + g + b > 48)
-    return plain / (WIDTH * HEIGHT)
+    return plain / ((box[2] - box[0]) * (box[3] - box[1]))
 
 
 def is_blue(pixel):
@@ -92,19 +94,23 @@ def blue_at(image, box):
     return blue > 20
 
 
+def screen(image):
+    """"menu", "result", or "duel LEFT RIGHT" with the ships' hit points."""
+    if screen_kind(image) == "result":
+        return "result"
+    if shows_title(image):
+        return "menu"
+    return "duel %d %d" % tuple(round(points) for points in bar_hit_points(image))
+
+
 def main():
     if sys.argv[1] == "differ":
         print("%.4f" % differ(load(sys.argv[2]), load(sys.argv[3])))
     elif sys.argv[1] == "screen":
-        image = load(sys.argv[2])
-        if screen_kind(image) == "result":
-            print("result")
-        elif shows_title(image):
-            print("menu")
-        else:
-            print("duel %d %d" % tuple(round(points) for points in bar_hit_points(image)))
+        print(screen(load(sys.argv[2])))
     elif sys.argv[1] == "blue-at":
         sys.exit(0 if blue_at(load(sys.argv[2]), [int(v) for v in sys.argv[3:7]]) else 1)
 
 
-main()
+if __name__ == "__main__":
+    main()

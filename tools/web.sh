@@ -4,7 +4,12 @@
 #   tools/web.sh                builds build-web/valdrun.html, .js, .wasm and .data
 #   tools/web.sh serve [PORT]   builds, then serves build-web/ on 127.0.0.1:PORT (8000) for a
 #                               player to open in a browser on this machine
+#   tools/web.sh into DIR       builds the same page in DIR instead (the tests' and benchmarks')
 set -euo pipefail
+out=build-web
+if [ "${1:-}" = into ]; then
+  out=$(realpath -m "$2")
+fi
 cd "$(dirname "$0")/.."
 tools/deps.sh web
 # emcc runs its JavaScript tools with the node on PATH, which finds Debian's node modules
@@ -17,8 +22,8 @@ if [ ! -x "$closure" ]; then
   npm ci --prefix tools/web --no-audit --no-fund --loglevel=error
 fi
 export EM_CLOSURE_COMPILER=$PWD/$closure
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >/dev/null
-cmake --build build-web -j"$(nproc)"
+emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >/dev/null
+cmake --build "$out" -j"$(nproc)"
 if [ "${1:-}" = serve ]; then
   port=${2:-8000}
   echo "Play Valdrun at http://127.0.0.1:$port/valdrun.html (Ctrl+C stops the server)"

@@ -1,0 +1,293 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A headless Chromium driven through the DevTools protocol over a pipe, for the tests and the
+benchmark of the game's page: pages to open, keys to press, screenshots, and every line the
+page's console and the browser's log receive. Debian's chromium, nothing from outside.
+
+Chromium runs with a profile of its own, off the network (it reaches only the page's server on
+127.0.0.1), and draws WebGL with SwiftShader, its software renderer.
+
+    browser = Browser()
+    page = browser.new_page()
+    page.navigate(server.url + "valdrun.html")
+    page.press("o", "Enter")
+    page.until_frames(3)
+    page.screenshot("menu.png")
+    browser.close()
+"""
+
+import base64
+import fcntl
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+CHROMIUM = os.environ.get("VALDRUN_CHROMIUM", "/usr/bin/chromium")
+
+# Off the network but for the page, with WebGL drawn in software by SwiftShader in Chromium's
+# GPU process. Without that process (--disable-gpu) the compositor reads each picture back from
+# WebGL and warns of it in the page's console.
+FLAGS = [
+    "--headless", "--no-sandbox", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-default-apps", "--disable-extensions", "--mute-audio",
+    "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--window-size=1024,768", "--remote-debugging-pipe",
+]
+
+# Keys as a keyboard sends them: DOM key, code, key code and location, and the text typed.
+KEYS = {
+    "Enter": ("Enter", "Enter", 13, 0, "\r"),
+    "Escape": ("Escape", "Escape", 27, 0, ""),
+    "F1": ("F1", "F1", 112, 0, ""),
+    "ArrowUp": ("ArrowUp", "ArrowUp", 38, 0, ""),
+    "ArrowDown": ("ArrowDown", "ArrowDown", 40, 0, ""),
+    "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, 0, ""),
+    "ArrowRight": ("ArrowRight", "ArrowRight", 39, 0, ""),
+    "ControlLeft": ("Control", "ControlLeft", 17, 1, ""),
+    "ControlRight": ("Control", "ControlRight", 17, 2, ""),
+}
+for letter in "abcdefghijklmnopqrstuvwxyz":
+    KEYS[letter] = (letter, "Key" + letter.upper(), ord(letter.upper()), 0, letter)
+
+
+# Counts the pictures the page has drawn: every callback that the browser's animation frames
+# run, with its time from the start of the navigation (performance.now()). A game's frame loop
+# draws in these callbacks; a hidden tab gets none.
+COUNT_FRAMES = """
+window.framesShown = [];
+const requestFrame = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = function(callback) {
+    return requestFrame(function(time) {
+        callback(time);
+        window.framesShown.push(performance.now());
+    });
+};
+"""
+
+
+class DevToolsError(Exception):
+    pass
+
+
+class Server:
+    """Serves a folder on 127.0.0.1, on a port of its own, from a thread; close() stops it."""
+
+    def __init__(self, folder):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=folder)
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class Browser:
+    """One Chromium; close() ends it and removes its profile."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="valdrun-chromium-")
+        commands_read, self._commands = os.pipe()
+        self._replies, replies_write = os.pipe()
+
+        def pipes_as_devtools_expects():  # fd 3 to read commands from, fd 4 to reply on
+            # Either pipe may itself be fd 3 or 4: both move out of the way first.
+            commands = fcntl.fcntl(commands_read, fcntl.F_DUPFD, 10)
+            replies = fcntl.fcntl(replies_write, fcntl.F_DUPFD, 10)
+            os.dup2(commands, 3)
+            os.dup2(replies, 4)
+
+        self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
+        self.process = subprocess.Popen(
+            [CHROMIUM, *FLAGS, "--user-data-dir=" + self.profile, "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, close_fds=False,
+            preexec_fn=pipes_as_devtools_expects)
+        os.close(commands_read)
+        os.close(replies_write)
+        self._next_id = 0
+        self._lock = threading.Condition()
+        self._results = {}
+        self.events = []  # every event, in order: (session, method, params)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        buffer = b""
+        while True:
+            data = os.read(self._replies, 65536)
+            if not data:
+                break
+            buffer += data
+            *messages, buffer = buffer.split(b"\0")
+            for raw in messages:
+                message = json.loads(raw)
+                with self._lock:
+                    if "id" in message:
+                        self._results[message["id"]] = message
+                    else:
+                        self.events.append((message.get("sessionId"), message["method"],
+                                            message.get("params", {})))
+                    self._lock.notify_all()
+
+    def send(self, method, params=None, session=None, timeout=60):
+        with self._lock:
+            self._next_id += 1
+            ident = self._next_id
+        message = {"id": ident, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self._commands, json.dumps(message).encode() + b"\0")
+        with self._lock:
+            if not self._lock.wait_for(lambda: ident in self._results, timeout):
+                raise DevToolsError("no answer to %s in %d s" % (method, timeout))
+            reply = self._results.pop(ident)
+        if "error" in reply:
+            raise DevToolsError("%s: %s" % (method, reply["error"]))
+        return reply["result"]
+
+    def wait_for_event(self, matches, timeout, since=0):
+        """The first event (session, method, params) from the since'th on that matches, or
+        None after timeout s."""
+        with self._lock:
+            found = []
+
+            def seen():
+                found[:] = [e for e in self.events[since:] if matches(*e)]
+                return bool(found)
+
+            self._lock.wait_for(seen, timeout)
+            return found[0] if found else None
+
+    def new_page(self):
+        """A tab in a window of its own, which can be minimised alone."""
+        target = self.send("Target.createTarget", {"url": "about:blank", "newWindow": True})["targetId"]
+        session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        return Page(self, target, session)
+
+    def close(self):
+        try:
+            self.send("Browser.close", timeout=10)
+            self.process.wait(timeout=30)
+        except (DevToolsError, OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """A tab: its console and log are recorded from the start."""
+
+    def __init__(self, browser, target, session):
+        self.browser = browser
+        self.target = target
+        self.session = session
+        for domain in ("Page", "Runtime", "Log"):
+            self.send(domain + ".enable")
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_FRAMES})
+        self.window = browser.send("Browser.getWindowForTarget", {"targetId": target})["windowId"]
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
+
+    def send(self, method, params=None, timeout=60):
+        return self.browser.send(method, params, self.session, timeout)
+
+    def navigate(self, url, timeout=60):
+        """Opens the url and waits for its load event (its scripts may still be starting)."""
+        already = len(self.browser.events)
+        self.send("Page.navigate", {"url": url})
+        if not self.browser.wait_for_event(
+                lambda session, method, _: session == self.session and method == "Page.loadEventFired",
+                timeout, already):
+            raise DevToolsError("%s did not load in %d s" % (url, timeout))
+
+    def evaluate(self, expression, timeout=60):
+        """The value of a JavaScript expression in the page (promises awaited)."""
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, timeout)
+        if "exceptionDetails" in result:
+            raise DevToolsError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def until(self, expression, timeout):
+        """Waits until the expression is true in the page; False when the time runs out."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.evaluate(expression):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def frames(self):
+        """How many pictures the page has drawn since it was opened."""
+        return self.evaluate("window.framesShown.length")
+
+    def first_frame_ms(self):
+        """Milliseconds from the start of the navigation to the end of the first picture."""
+        return self.evaluate("window.framesShown[0]")
+
+    def until_frames(self, count, timeout=60):
+        """Waits until the page has drawn count more pictures: whatever a key did in the
+        frame that took it shows by then."""
+        target = self.frames() + count
+        return self.until("window.framesShown.length >= %d" % target, timeout)
+
+    def set_window(self, state):
+        """"minimized" hides the tab as a player's minimised window does; "normal" shows it."""
+        self.browser.send("Browser.setWindowBounds", {"windowId": self.window,
+                                                      "bounds": {"windowState": state}})
+
+    def key(self, name, down=True, repeat=False):
+        key, code, key_code, location, text = KEYS[name]
+        params = {"type": ("keyDown" if text else "rawKeyDown") if down else "keyUp",
+                  "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                  "nativeVirtualKeyCode": key_code, "location": location, "autoRepeat": repeat}
+        if down and text:
+            params["text"] = text
+        self.send("Input.dispatchKeyEvent", params)
+
+    def press(self, *names):
+        for name in names:
+            self.key(name, True)
+            self.key(name, False)
+
+    def png(self, selector="#canvas"):
+        """A PNG of the element, as the page shows it."""
+        box = self.evaluate("(() => { const r = document.querySelector('%s').getBoundingClientRect();"
+                            " return [r.x, r.y, r.width, r.height]; })()" % selector)
+        data = self.send("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": box[0], "y": box[1], "width": box[2],
+                                      "height": box[3], "scale": 1}})["data"]
+        return base64.b64decode(data)
+
+    def screenshot(self, path, selector="#canvas"):
+        with open(path, "wb") as out:
+            out.write(self.png(selector))
+
+    def console(self):
+        """Every line of the page's console and of the browser's log for this page, in order:
+        (level, text)."""
+        lines = []
+        for session, method, params in list(self.browser.events):
+            if session != self.session:
+                continue
+            if method == "Runtime.consoleAPICalled":
+                text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+                lines.append((params["type"], text))
+            elif method == "Runtime.exceptionThrown":
+                lines.append(("exception", params["exceptionDetails"].get("exception", {})
+                              .get("description", params["exceptionDetails"].get("text"))))
+            elif method == "Log.entryAdded":
+                lines.append((params["entry"]["level"], params["entry"]["text"]))
+        return lines

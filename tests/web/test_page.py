@@ -1,0 +1,355 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game's page, built by tools/web.sh, played in a headless Chromium with key presses sent
+through the DevTools protocol, as a player plays it:
+- the menu shows, and a held key's repeats do not cycle the menu's choices;
+- keys held on both sides at once move and fire both ships;
+- O P P Enter gives a duel of two computer pilots; a tab hidden for ten seconds comes back
+  where it was (the time away is dropped); the duel runs to its result, and a key returns
+  to the menu;
+- F1 goes full screen and back, with the picture whole;
+- Escape in the menu ends the game: the page says so and shows no picture;
+- a missing or damaged data file gives, in the browser's console, the messages that the
+  desktop's game gives for the same file.
+The console holds nothing else. Nothing here waits a fixed time for something to happen:
+every step waits for what it needs (a picture, a frame, a line) with a generous deadline.
+
+    test_page.py BUILD_DIR SOURCE_DIR
+"""
+
+import io
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.path.abspath(sys.argv[2])
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import chromium  # noqa: E402
+import shot  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1])
+PAGE_DIR = os.path.join(BUILD, "web")
+DATA = os.path.join(SOURCE, "data")
+DEADLINE = 60  # seconds for anything to happen, however busy the machine
+DUEL_DEADLINE = 600  # a whole duel between computer pilots
+TIME_AWAY = 10  # seconds the tab stays hidden: the time away itself, not a wait
+
+ENDED = "The game has ended. Reload the page to play again."
+# The menu's picture of the left ship's controls (640 by 480 picture).
+LEFT_CONTROLS = (130, 288, 256, 356)
+# The left ship at the bottom edge, in its corner below the planet's rim.
+LEFT_SHIP_DOWN = (30, 440, 150, 478)
+
+failures = 0
+passes = 0
+
+
+def check(name, ok, detail=""):
+    global failures, passes
+    if ok:
+        passes += 1
+    else:
+        failures += 1
+        print("FAIL: %s: %s" % (name, detail), flush=True)
+    return ok
+
+
+def until(condition, timeout=DEADLINE):
+    """Asks again and again until condition() is true; False when the time has run out."""
+    end = time.monotonic() + timeout
+    while True:
+        if condition():
+            return True
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.1)
+
+
+class Game:
+    """The page of one game in a tab, read through its canvas."""
+
+    def __init__(self, browser, url):
+        self.page = browser.new_page()
+        self.page.navigate(url)
+        self.last = ""
+
+    def picture(self):
+        return shot.load(io.BytesIO(self.page.png()))
+
+    def reading(self):
+        self.last = shot.screen(self.picture())
+        return self.last
+
+    def says(self, what):
+        return self.reading() == what
+
+    def hit_points(self):
+        """(left, right) in a duel, None elsewhere."""
+        words = self.reading().split()
+        return (int(words[1]), int(words[2])) if words[0] == "duel" else None
+
+    def after(self, *keys):
+        """Presses the keys and waits until the frames that take them have been drawn."""
+        self.page.press(*keys)
+        return self.page.until_frames(3)
+
+    def hold(self, *keys):
+        for key in keys:
+            self.page.key(key, True)
+
+    def release(self, *keys):
+        for key in keys:
+            self.page.key(key, False)
+
+    def console(self):
+        return self.page.console()
+
+
+def menu_and_key_repeats(game):
+    check("the page loads and draws", game.page.until("window.framesShown.length > 0", DEADLINE),
+          game.page.evaluate("document.getElementById('status').textContent"))
+    check("the menu shows", until(lambda: game.says("menu")), game.last)
+    # O cycles the left ship's controls through three choices. Held with two repeats, it
+    # would come round to where it started if the repeats counted.
+    before = game.picture()
+    game.page.key("o", True)
+    for _ in range(2):
+        game.page.key("o", True, repeat=True)
+    game.page.key("o", False)
+    game.page.until_frames(3)
+    moved = shot.differ(before, game.picture(), LEFT_CONTROLS)
+    check("a held O changes the left ship's controls once", moved > 0.05, "%.3f differs" % moved)
+    game.after("o", "o")
+    back = shot.differ(before, game.picture(), LEFT_CONTROLS)
+    check("two more presses of O bring them round", back < 0.02, "%.3f differs" % back)
+
+
+def both_players_at_once(game):
+    game.after("Enter")
+    check("Enter starts a duel of the two keyboards", until(lambda: game.says("duel 100 100")), game.last)
+    # Both ships down to the bottom edge, where each ship's shots meet the other.
+    game.hold("s", "ArrowDown")
+    down = until(lambda: shot.blue_at(game.picture(), LEFT_SHIP_DOWN))
+    check("keys held on both sides move both ships", down, "no blue ship at the bottom")
+    game.release("s", "ArrowDown")
+    # Both triggers held, the duel played in bursts of a few frames between pauses until
+    # both ships have been hit: a look at the picture never misses the end of the duel.
+    game.after("p")
+    game.hold("ControlLeft", "ControlRight")
+
+    def burst_hits_both():
+        game.page.press("p")
+        game.page.until_frames(6)
+        game.after("p")
+        points = game.hit_points()
+        return points is not None and points[0] < 100 and points[1] < 100
+
+    check("keys held on both sides fire both ships", until(burst_hits_both), game.last)
+    game.release("ControlLeft", "ControlRight")
+    game.after("Escape")
+    check("Escape leaves the duel for the menu", until(lambda: game.says("menu")), game.last)
+
+
+def computer_duel_with_hidden_tab(game):
+    game.after("o", "p", "p", "Enter")  # both ships to the computer pilot
+    check("O P P Enter starts a duel of computer pilots", until(lambda: game.reading().startswith("duel")),
+          game.last)
+
+    def both_hit():
+        points = game.hit_points()
+        return points is not None and points[0] < 100 and points[1] < 100
+    check("the computer pilots hit each other", until(both_hit, DUEL_DEADLINE), game.last)
+    # Hidden for ten seconds while the duel runs: the pilots would have traded hits all that
+    # time if the first frame back made it up. The duel is paused for each reading, so only
+    # the few frames around the hiding are played.
+    game.after("p")
+    before = game.hit_points()
+    game.after("p")
+    game.page.set_window("minimized")
+    hidden = game.page.until("document.visibilityState === 'hidden'", DEADLINE)
+    check("a minimised window hides the tab", hidden, "still visible")
+    frames = game.page.frames()
+    time.sleep(TIME_AWAY)
+    check("a hidden tab draws nothing", game.page.frames() == frames,
+          "%d frames" % (game.page.frames() - frames))
+    game.page.set_window("normal")
+    game.page.until("document.visibilityState === 'visible'", DEADLINE)
+    game.after("p")
+    after = game.hit_points()
+    lost = None if before is None or after is None else (before[0] - after[0]) + (before[1] - after[1])
+    check("after ten seconds away the hit points are where they were",
+          lost is not None and lost <= 15, "%s before, %s after" % (before, game.last))
+    game.after("p")
+    check("the duel runs to its result", until(lambda: game.says("result"), DUEL_DEADLINE), game.last)
+    check("a key returns to the menu once the result's second is over",
+          until(lambda: game.after("x") and game.says("menu")), game.last)
+
+
+def full_screen_and_back(game):
+    full = "document.fullscreenElement === document.getElementById('canvas')"
+    game.after("F1")
+    check("F1 makes the picture full screen", game.page.until(full, DEADLINE), "no full screen")
+    check("full screen shows the whole menu", until(lambda: game.says("menu")), game.last)
+    game.after("F1")
+    check("F1 again leaves full screen", game.page.until("document.fullscreenElement === null", DEADLINE),
+          "still full screen")
+    size = game.page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                              " return r.width + 'x' + r.height; })()")
+    check("the picture is 640 by 480 again", size == "640x480", size)
+    check("and shows the menu", until(lambda: game.says("menu")), game.last)
+
+
+def escape_ends(game):
+    game.page.press("Escape")
+    said = game.page.until("document.getElementById('status').textContent === %r" % ENDED, DEADLINE)
+    check("Escape in the menu ends the game and the page says so", said,
+          game.page.evaluate("document.getElementById('status').textContent"))
+    shown = game.page.evaluate("getComputedStyle(document.getElementById('canvas')).display")
+    check("no picture is left standing", shown == "none", "canvas display: " + shown)
+
+
+# A data file missing or damaged, as the desktop's own game meets it in its folder. The page's
+# data is a package of the files, each whole at an offset of its own, and its loader names
+# each file by its path: a file goes missing when the loader's name for it changes, and is
+# damaged in its place in the package.
+def zeroed_second_half(data):
+    half = len(data) // 2
+    return data[:half] + bytes(len(data) - half)
+
+
+def random_bytes(data):
+    return bytes(random.Random(len(data)).randrange(256) for _ in data)
+
+
+DAMAGES = [
+    ("kormo.txt", "missing", None),
+    ("menu.jpg", "missing", None),
+    ("logo.3ds", "missing", None),
+    ("menu1.bmp", "random bytes", random_bytes),
+    ("menu.jpg", "zeros in its second half", zeroed_second_half),
+    ("logo.3ds", "random bytes", random_bytes),
+]
+
+
+def desktop_messages(folder):
+    """What the desktop's game prints, started in folder and closed once it is up; None when
+    it does not end with status 0."""
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+    with tempfile.TemporaryFile() as err:
+        game = subprocess.Popen([os.path.join(BUILD, "valdrun")], cwd=folder, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+
+        # Up once its OpenGL driver is loaded, after SDL has set up its handler that turns
+        # SIGTERM into a quit, which the game takes after its start-up.
+        def up_or_ended():
+            try:
+                with open("/proc/%d/maps" % game.pid) as maps:
+                    return "_dri.so" in maps.read() or game.poll() is not None
+            except OSError:
+                return True
+        until(up_or_ended)
+        if game.poll() is None:
+            game.send_signal(signal.SIGTERM)
+        try:
+            status = game.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            game.kill()
+            status = game.wait()
+        err.seek(0)
+        printed = err.read().decode(errors="replace")
+    return printed.splitlines() if status == 0 else None
+
+
+def damaged_page(work, name, damage):
+    """A folder of the page with the file name missing (damage None) or damaged; the same file
+    in a copy of the data folder, for the desktop."""
+    page = os.path.join(work, "page")
+    data = os.path.join(work, "data")
+    shutil.rmtree(page, ignore_errors=True)
+    shutil.rmtree(data, ignore_errors=True)
+    os.mkdir(page)
+    shutil.copytree(DATA, data)
+    for suffix in ("html", "wasm", "js", "data"):
+        shutil.copy(os.path.join(PAGE_DIR, "valdrun." + suffix), page)
+    with open(os.path.join(DATA, name), "rb") as original:
+        content = original.read()
+    if damage is None:
+        os.remove(os.path.join(data, name))
+        loader = os.path.join(page, "valdrun.js")
+        with open(loader) as text:
+            script = text.read()
+        quoted = '"/%s"' % name
+        assert script.count(quoted) == 1, "the loader names %s %d times" % (name, script.count(quoted))
+        with open(loader, "w") as text:
+            text.write(script.replace(quoted, '"/%s.absent"' % name))
+    else:
+        damaged = damage(content)
+        with open(os.path.join(data, name), "wb") as out:
+            out.write(damaged)
+        package = os.path.join(page, "valdrun.data")
+        with open(package, "rb") as packed:
+            whole = packed.read()
+        at = whole.find(content)
+        assert at >= 0 and whole.find(content, at + 1) < 0, "%s is not once in the package" % name
+        with open(package, "wb") as packed:
+            packed.write(whole[:at] + damaged + whole[at + len(content):])
+    return page, data
+
+
+def damaged_files(browser, work):
+    for name, what, damage in DAMAGES:
+        case = "%s %s" % (name, what)
+        page, data = damaged_page(work, name, damage)
+        expected = desktop_messages(data)
+        if not check(case + ": the desktop's game starts and closes", expected is not None):
+            continue
+        server = chromium.Server(page)
+        try:
+            game = Game(browser, server.url + "valdrun.html")
+            game.page.until("window.framesShown.length > 2", DEADLINE)
+            lines = [text for level, text in game.console()]
+            levels = {level for level, text in game.console()}
+            check(case + ": the desktop's messages in the console", lines == expected,
+                  "desktop %s, page %s" % (expected, lines))
+            check(case + ": as errors", levels <= {"error"}, str(levels))
+            check(case + ": the game goes on", game.page.until_frames(30), "no more frames")
+            game.page.close()
+        finally:
+            server.close()
+
+
+def main():
+    started = time.monotonic()
+    built = subprocess.run([os.path.join(SOURCE, "tools", "web.sh"), "into", PAGE_DIR],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if not check("tools/web.sh builds the page", built.returncode == 0, built.stdout[-3000:]):
+        print("%d passed, %d failed" % (passes, failures))
+        return 1
+    work = tempfile.mkdtemp(prefix="valdrun-web-")
+    server = chromium.Server(PAGE_DIR)
+    browser = chromium.Browser()
+    try:
+        game = Game(browser, server.url + "valdrun.html")
+        for case in (menu_and_key_repeats, both_players_at_once, computer_duel_with_hidden_tab,
+                     full_screen_and_back, escape_ends):
+            case(game)
+            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")),
+                  flush=True)
+        console = game.console()
+        check("nothing in the console", console == [], "\n".join("%s: %s" % line for line in console))
+        damaged_files(browser, work)
+        print("done in %.0f s: damaged files" % (time.monotonic() - started))
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (passes, failures))
+    return 0 if failures == 0 else 1
+
+
+sys.exit(main())

@@ -71,6 +71,23 @@ window.requestAnimationFrame = function(callback) {
 """
 
 
+# A clock that a test can hold still: while held, Date.now() (which emscripten's SDL_GetTicks
+# reads) stands at the moment it was held, and once released it goes on from there, the held
+# time left out. A game that draws only when its clock has moved then stands still.
+HOLD_CLOCK = """
+(() => {
+    const realNow = Date.now;
+    let heldAt = null;
+    let left = 0;
+    window.pageClock = {
+        hold() { if (heldAt === null) heldAt = realNow(); },
+        release() { if (heldAt !== null) { left += realNow() - heldAt; heldAt = null; } },
+    };
+    Date.now = function() { return (heldAt === null ? realNow() : heldAt) - left; };
+})();
+"""
+
+
 class DevToolsError(Exception):
     pass
 
@@ -194,7 +211,8 @@ class Page:
         self.session = session
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
-        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_FRAMES})
+        for script in (COUNT_FRAMES, HOLD_CLOCK):
+            self.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
         self.window = browser.send("Browser.getWindowForTarget", {"targetId": target})["windowId"]
 
     def close(self):
@@ -242,6 +260,12 @@ class Page:
         frame that took it shows by then."""
         target = self.frames() + count
         return self.until("window.framesShown.length >= %d" % target, timeout)
+
+    def hold_clock(self):
+        self.evaluate("pageClock.hold()")
+
+    def release_clock(self):
+        self.evaluate("pageClock.release()")
 
     def set_window(self, state):
         """"minimized" hides the tab as a player's minimised window does; "normal" shows it."""

@@ -164,27 +164,30 @@ def computer_duel_with_hidden_tab(game):
         points = game.hit_points()
         return points is not None and points[0] < 100 and points[1] < 100
     check("the computer pilots hit each other", until(both_hit, DUEL_DEADLINE), game.last)
-    # Hidden for ten seconds while the duel runs: the pilots would have traded hits all that
-    # time if the first frame back made it up. The duel is paused for each reading, so only
-    # the few frames around the hiding are played.
-    game.after("p")
-    before = game.hit_points()
-    game.after("p")
-    game.page.set_window("minimized")
-    hidden = game.page.until("document.visibilityState === 'hidden'", DEADLINE)
-    check("a minimised window hides the tab", hidden, "still visible")
-    frames = game.page.frames()
+    # Ten seconds in a hidden tab while the duel runs: made up in the first frame back, they
+    # would move the pilots and their shots. The page's clock is held still around the two
+    # pictures, so that nothing else moves the duel between them; it runs while the tab is
+    # hidden, for the time away.
+    page = game.page
+    page.hold_clock()
+    page.until_frames(3)
+    before = game.picture()
+    before_reading = game.reading()
+    page.set_window("minimized")
+    check("a minimised window hides the tab", page.until("document.visibilityState === 'hidden'", DEADLINE),
+          "still visible")
+    page.release_clock()
+    frames = page.frames()
     time.sleep(TIME_AWAY)
-    check("a hidden tab draws nothing", game.page.frames() == frames,
-          "%d frames" % (game.page.frames() - frames))
-    game.page.set_window("normal")
-    game.page.until("document.visibilityState === 'visible'", DEADLINE)
-    game.after("p")
-    after = game.hit_points()
-    lost = None if before is None or after is None else (before[0] - after[0]) + (before[1] - after[1])
-    check("after ten seconds away the hit points are where they were",
-          lost is not None and lost <= 15, "%s before, %s after" % (before, game.last))
-    game.after("p")
+    check("a hidden tab draws nothing", page.frames() == frames, "%d frames" % (page.frames() - frames))
+    page.hold_clock()
+    page.set_window("normal")
+    page.until("document.visibilityState === 'visible'", DEADLINE)
+    page.until_frames(3)
+    moved = shot.differ(before, game.picture())
+    check("after ten seconds away the duel is where it was", moved < 0.002 and game.reading() == before_reading,
+          "%.4f of the picture differs; %s before, %s after" % (moved, before_reading, game.last))
+    page.release_clock()
     check("the duel runs to its result", until(lambda: game.says("result"), DUEL_DEADLINE), game.last)
     check("a key returns to the menu once the result's second is over",
           until(lambda: game.after("x") and game.says("menu")), game.last)
@@ -335,11 +338,17 @@ def main():
     browser = chromium.Browser()
     try:
         game = Game(browser, server.url + "valdrun.html")
+        # Each case goes on from where the last one left the game; one that breaks off leaves
+        # it nowhere known, and the rest are not played.
         for case in (menu_and_key_repeats, both_players_at_once, computer_duel_with_hidden_tab,
                      full_screen_and_back, escape_ends):
-            case(game)
-            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")),
-                  flush=True)
+            name = case.__name__.replace("_", " ")
+            try:
+                case(game)
+            except Exception as error:  # the page went away, or the browser stopped answering
+                check(name, False, "broken off: %r" % error)
+                break
+            print("done in %.0f s: %s" % (time.monotonic() - started, name), flush=True)
         console = game.console()
         check("nothing in the console", console == [], "\n".join("%s: %s" % line for line in console))
         damaged_files(browser, work)

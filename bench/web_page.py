@@ -10,10 +10,11 @@
 
 A benchmark, no test: it prints what it measures and checks nothing.
 
-    bench/web_page.py [--runs N] [--duel-seconds S] [--screenshot PNG]
+    bench/web_page.py [--runs N] [--duel-seconds S] [--screenshot PNG] [--chromium-flag FLAG]...
 
 builds the page with tools/web.sh into build-web/ first. --screenshot saves a picture of the
-page in a duel (docs/web-page.png in the README).
+page in a duel (docs/web-page.png in the README); --chromium-flag adds a flag to the test's
+(tests/support/chromium.py), such as --disable-gpu for software compositing.
 """
 
 import argparse
@@ -82,7 +83,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--duel-seconds", type=float, default=15)
     parser.add_argument("--screenshot")
+    parser.add_argument("--chromium-flag", action="append", default=[])
     args = parser.parse_args()
+    chromium.FLAGS += args.chromium_flag
     subprocess.run([os.path.join(SOURCE, "tools", "web.sh")], check=True, stdout=subprocess.DEVNULL)
 
     server = chromium.Server(PAGE_DIR)
@@ -92,9 +95,8 @@ def main():
             shot = args.screenshot if run == args.runs - 1 else None
             cold, warm, fps, console = one_run(server.url + "valdrun.html", args.duel_seconds, shot)
             results.append((cold, warm, fps))
-            print("run %d: first frame %4.0f ms cold, %4.0f ms warm; duel %.1f frames a second%s"
-                  % (run + 1, cold, warm, fps, "" if not console else "; console: %s" % console),
-                  flush=True)
+            print("run %d: first frame %4.0f ms cold, %4.0f ms warm; duel %.1f frames a second; "
+                  "%d console lines" % (run + 1, cold, warm, fps, len(console)), flush=True)
     finally:
         server.close()
 

@@ -87,11 +87,20 @@ def shows_title(image):
     return yellow > 200
 
 
-def blue_at(image, box):
-    """Whether the box holds a part of the blue ship (more than a star's worth of blue)."""
+def colour_at(image, box, is_colour):
+    """Whether the box holds more than a star's worth of pixels of the colour."""
     x0, y0, x1, y1 = box
-    blue = sum(1 for y in range(y0, y1) for x in range(x0, x1) if is_blue(image.getpixel((x, y))))
-    return blue > 20
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if is_colour(image.getpixel((x, y)))) > 20
+
+
+def blue_at(image, box):
+    """Whether the box holds a part of the blue ship."""
+    return colour_at(image, box, is_blue)
+
+
+def red_at(image, box):
+    """Whether the box holds a part of the red ship, whose hull has the right bar's orange."""
+    return colour_at(image, box, is_orange)
 
 
 def screen(image):

@@ -3,7 +3,7 @@
 """The game's page, built by tools/web.sh, played in a headless Chromium with key presses sent
 through the DevTools protocol, as a player plays it:
 - the menu shows, and a held key's repeats do not cycle the menu's choices;
-- keys held on both sides at once move and fire both ships;
+- keys held on both sides at once move both ships, and both triggers fire both;
 - O P P Enter gives a duel of two computer pilots; a tab hidden for ten seconds comes back
   where it was (the time away is dropped); the duel runs to its result, and a key returns
   to the menu;
@@ -42,8 +42,10 @@ TIME_AWAY = 10  # seconds the tab stays hidden: the time away itself, not a wait
 ENDED = "The game has ended. Reload the page to play again."
 # The menu's picture of the left ship's controls (640 by 480 picture).
 LEFT_CONTROLS = (130, 288, 256, 356)
-# The left ship at the bottom edge, in its corner below the planet's rim.
+# The left ship at the bottom edge, in its corner below the planet's rim; the right ship
+# where it starts, at the bottom edge in the other corner.
 LEFT_SHIP_DOWN = (30, 440, 150, 478)
+RIGHT_SHIP_DOWN = (490, 420, 640, 478)
 
 failures = 0
 passes = 0
@@ -114,8 +116,10 @@ def menu_and_key_repeats(game):
     check("the page loads and draws", game.page.until("window.framesShown.length > 0", DEADLINE),
           game.page.evaluate("document.getElementById('status').textContent"))
     check("the menu shows", until(lambda: game.says("menu")), game.last)
-    # O cycles the left ship's controls through three choices. Held with two repeats, it
-    # would come round to where it started if the repeats counted.
+    # O cycles the left ship's controls through three choices: the keys W A S D, the
+    # computer, the arrows. Held with two repeats, it would come round to where it started if
+    # the repeats counted. The computer's picture differs from W A S D in 0.38 of the box,
+    # the arrows' in 0.07.
     before = game.picture()
     game.page.key("o", True)
     for _ in range(2):
@@ -123,7 +127,7 @@ def menu_and_key_repeats(game):
     game.page.key("o", False)
     game.page.until_frames(3)
     moved = shot.differ(before, game.picture(), LEFT_CONTROLS)
-    check("a held O changes the left ship's controls once", moved > 0.05, "%.3f differs" % moved)
+    check("a held O changes the left ship's controls once", moved > 0.2, "%.3f differs" % moved)
     game.after("o", "o")
     back = shot.differ(before, game.picture(), LEFT_CONTROLS)
     check("two more presses of O bring them round", back < 0.02, "%.3f differs" % back)
@@ -132,10 +136,20 @@ def menu_and_key_repeats(game):
 def both_players_at_once(game):
     game.after("Enter")
     check("Enter starts a duel of the two keyboards", until(lambda: game.says("duel 100 100")), game.last)
-    # Both ships down to the bottom edge, where each ship's shots meet the other.
-    game.hold("s", "ArrowDown")
-    down = until(lambda: shot.blue_at(game.picture(), LEFT_SHIP_DOWN))
-    check("keys held on both sides move both ships", down, "no blue ship at the bottom")
+    # The left ship starts at the top, the right one at the bottom: S and Up held at once
+    # take the left ship down and the right one up.
+    game.hold("s", "ArrowUp")
+
+    def crossed():
+        picture = game.picture()
+        return shot.blue_at(picture, LEFT_SHIP_DOWN) and not shot.red_at(picture, RIGHT_SHIP_DOWN)
+    check("keys held on both sides move both ships", until(crossed),
+          "the left ship not down or the right one not gone up")
+    # Both ships at the bottom edge, where each ship's shots meet the other.
+    game.release("ArrowUp")
+    game.hold("ArrowDown")
+    check("the right ship comes back down", until(lambda: shot.red_at(game.picture(), RIGHT_SHIP_DOWN)),
+          "no red ship at the bottom")
     game.release("s", "ArrowDown")
     # Both triggers held, the duel played in bursts of a few frames between pauses until
     # both ships have been hit: a look at the picture never misses the end of the duel.

@@ -36,8 +36,9 @@ if [ "${3:-}" != --inside ]; then
 fi
 source "$tree/tests/support/script.sh"
 export LC_ALL=C.UTF-8
-shot="$tree/tests/support/shot.py"
 deadline=120      # seconds for a window or a picture, however busy the machine
+source=$tree
+source "$tree/tests/support/desktop.sh"
 apt_deadline=1800 # seconds for another apt on this machine to let go of its lock
 
 cache=$(realpath -m "${VALDRUN_ROOT_CACHE:-/var/cache/valdrun-tests}")
@@ -215,28 +216,15 @@ start_x() {
 }
 stop_x() { kill "$xvfb" && wait "$xvfb"; xvfb=; }
 
-# start_window_manager: openbox on the run's X server, as a desktop has one; it makes windows
-# full screen when the game asks. It goes with the X server.
-start_window_manager() {
-    openbox >"$work/openbox.log" 2>&1 &
-    until_true $deadline sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
-    check "$run: a window manager" $? "$(cat "$work/openbox.log")"
-}
-
-# Pictures of the screen and of the game's window, compared as shot.py compares them: scaled
-# to the game's 640 by 480 (the turning logo makes up much less than the share allowed).
+# Pictures of the screen and of the game's window, compared as alike compares them.
 screen_shot() { ! has_ended "$game" && timeout -s KILL 60 import -window root "$1" 2>/dev/null; }
-alike() { [ "$(echo "$("$shot" differ "$1" "$2") < 0.06" | bc)" = 1 ]; }
 screen_like() { screen_shot "$work/screen.png" && alike "$work/screen.png" "$1"; }
 # window_picture FILE: a picture of the game's window, looked for afresh: a window of the game
 # found while it started may be gone by the next look (seen with the classic SDL 1.2 under
 # openbox).
 window_picture() { game_window "$game" && window_shot "$game" "$window" "$1"; }
 window_like() { window_picture "$work/now.png" && alike "$work/now.png" "$1"; }
-window_size_is() {
-    game_window "$game" &&
-        [ "$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = "$1" ]
-}
+window_size_is() { game_window "$game" && size_is "$1"; }
 
 # full_screen_and_back: F1 fills the screen with the menu's picture, and a second F1 gives the
 # 640 by 480 window back with the picture whole.
@@ -258,7 +246,10 @@ full_screen_and_back() {
 # to the computer, a duel, back to the menu, and quit.
 play() {
     start_x || return 1
-    start_window_manager
+    # openbox, as a desktop has one: it makes windows full screen when the game asks. It goes
+    # with the X server.
+    start_window_manager openbox
+    check "$run: a window manager" $? "$(cat "$work/openbox.log")"
     local err=$work/$run_name.stderr
     "${as_player[@]}" DISPLAY="$DISPLAY" valdrun 2>"$err" &
     game=$! window=

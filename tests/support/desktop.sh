@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the tests that play the game in a real window on an X server (sourced after
 # script.sh): starting it, its window's size and place, pictures of it, a window manager.
-# Set $build, $source and $deadline first.
+# Set $source (the source tree), $deadline and, to start the game, $build first.
 shot="$source/tests/support/shot.py"
 
 # start_game [FOLDER]: the game in the data folder (or FOLDER), its window in $window, its
@@ -27,9 +27,11 @@ take() { window_shot "$pid" "$window" "$work/$1.png"; }
 # icon, is black until the game has drawn into it.
 take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }
 reading() { take now && "$shot" screen "$work/now.png"; }
-# looks_like NAME: the window now shows the picture of shot NAME (the menu's turning logo and
-# the scaling of a full screen make up much less than this share).
-looks_like() { take_lit now && [ "$(echo "$("$shot" differ "$work/now.png" "$work/$1.png") < 0.06" | bc)" = 1 ]; }
+# alike FILE FILE: two shots show the same picture, compared at the game's 640 by 480 (the
+# menu's turning logo and the scaling of a full screen make up much less than this share).
+alike() { [ "$(echo "$("$shot" differ "$1" "$2") < 0.06" | bc)" = 1 ]; }
+# looks_like NAME: the window now shows the picture of shot NAME.
+looks_like() { take_lit now && alike "$work/now.png" "$work/$1.png"; }
 difference() { "$shot" differ "$work/now.png" "$work/$1.png"; }
 says() { [ "$(reading)" = "$1" ]; }
 printed() { grep -q -F -x "$1" "$err"; }

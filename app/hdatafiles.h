@@ -29,6 +29,14 @@ constexpr const char* LEFT_WON_FILE = "won_l.jpg";
 constexpr const char* RIGHT_WON_FILE = "won_r.jpg";
 constexpr const char* DRAW_FILE = "remiza.jpg";
 
+// What the game opens before its menu is first drawn: the settings and the menu's own files
+// (with the pictures their models name). A page downloads these first and the rest while the
+// menu shows (tools/web/page.py reads this list).
+constexpr const char* const MENU_FILES[] = {
+    SETTINGS_FILE,       MENU_BACKDROP_FILE, ARROWS_PICTURE_FILE, WASD_PICTURE_FILE,
+    COMPUTER_PICTURE_FILE, LOGO_FILE,
+};
+
 // All of them, for what checks a data folder.
 constexpr const char* const DATA_FILES[] = {
     SETTINGS_FILE,       MENU_BACKDROP_FILE, ARROWS_PICTURE_FILE, WASD_PICTURE_FILE,

@@ -26,7 +26,7 @@ set(VALDRUN_SCREENSHOTS_URL "https://raw.githubusercontent.com/valdrun/valdrun/m
 
 set(VALDRUN_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/valdrun)
 set(VALDRUN_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/games/valdrun)
-set(VALDRUN_ICON_SIZES 48 128 256)
+set(VALDRUN_ICON_SIZES 48 128 192 256 512)
 
 # The launcher finds the game and the data relative to itself, so the installed tree can be
 # moved or installed with another --prefix than the one configured; absolute install folders

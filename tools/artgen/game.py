@@ -25,6 +25,16 @@ def data_files():
     return dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
 
 
+def file_list(name):
+    """The file names of a list of app/hdatafiles.h (DATA_FILES, MENU_FILES), in its order."""
+    text = _header(DATA_FILE_HEADERS[0])
+    found = re.search(r"constexpr const char\* const %s\[\] = \{([^}]*)\};" % re.escape(name), text)
+    if not found:
+        raise KeyError("%s has no list %s" % (DATA_FILE_HEADERS[0], name))
+    files = data_files()
+    return [files[constant] for constant in re.findall(r"\w+", found.group(1))]
+
+
 def numbers(path, name):
     """The numbers a named constant of a header is initialised with, in order, as floats."""
     text = _header(path)

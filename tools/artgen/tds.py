@@ -104,6 +104,20 @@ class LoadedObject:
 
 def read_3ds(path):
     """The objects of a file as the game sees them: game-frame positions and one material."""
+    return _read(path)[1]
+
+
+def textures(path):
+    """The picture files that the materials of a file name, each once, in their order."""
+    names = []
+    for material in _read(path)[0]:
+        if material.texture and material.texture not in names:
+            names.append(material.texture)
+    return names
+
+
+def _read(path):
+    """The materials and the objects of a file."""
     with open(path, "rb") as source:
         data = source.read()
     chunk_id, length = struct.unpack_from("<HI", data, 0)
@@ -169,7 +183,7 @@ def read_3ds(path):
                         if mid == TRIANGLE_MESH:
                             mesh(obj, ms, me)
                     objects.append(obj)
-    return objects
+    return materials, objects
 
 
 def write_triangle(path, colour, corners, note=""):

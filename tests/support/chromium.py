@@ -17,15 +17,17 @@ Chromium runs with a profile of its own, off the network (it reaches only the pa
 
 import base64
 import fcntl
-import functools
-import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
+import serve  # noqa: E402
 
 CHROMIUM = os.environ.get("VALDRUN_CHROMIUM", "/usr/bin/chromium")
 
@@ -56,34 +58,49 @@ for letter in "abcdefghijklmnopqrstuvwxyz":
     KEYS[letter] = (letter, "Key" + letter.upper(), ord(letter.upper()), 0, letter)
 
 
-# Counts the pictures the page has drawn: every callback that the browser's animation frames
-# run, with its time from the start of the navigation (performance.now()). A game's frame loop
-# draws in these callbacks; a hidden tab gets none.
+# Counts the pictures the page has drawn: every frame in which the browser's animation frames
+# ran callbacks, with the time from the start of the navigation (performance.now()) at which
+# the frame's last callback ended. A game's frame loop draws in these callbacks; a hidden tab
+# gets none.
 COUNT_FRAMES = """
 window.framesShown = [];
 const requestFrame = window.requestAnimationFrame.bind(window);
+let lastFrame = null;
 window.requestAnimationFrame = function(callback) {
     return requestFrame(function(time) {
         callback(time);
-        window.framesShown.push(performance.now());
+        if (time === lastFrame) {
+            window.framesShown[window.framesShown.length - 1] = performance.now();
+        } else {
+            lastFrame = time;
+            window.framesShown.push(performance.now());
+        }
     });
 };
 """
 
 
-# A clock that a test can hold still: while held, Date.now() (which emscripten's SDL_GetTicks
-# reads) stands at the moment it was held, and once released it goes on from there, the held
-# time left out. A game that draws only when its clock has moved then stands still.
+# A clock that a test can hold still: while held, Date.now() and performance.now() (which the
+# game's clock reads) stand at the moment they were held, and once released they go on from
+# there, the held time left out. A game that draws only when its clock has moved then stands
+# still.
 HOLD_CLOCK = """
 (() => {
-    const realNow = Date.now;
-    let heldAt = null;
-    let left = 0;
+    const clocks = [[Date, Date.now.bind(Date)], [performance, performance.now.bind(performance)]];
+    let heldAt = null;  // of each clock
+    let left = [0, 0];
     window.pageClock = {
-        hold() { if (heldAt === null) heldAt = realNow(); },
-        release() { if (heldAt !== null) { left += realNow() - heldAt; heldAt = null; } },
+        hold() { if (heldAt === null) heldAt = clocks.map(([, now]) => now()); },
+        release() {
+            if (heldAt !== null) {
+                left = clocks.map(([, now], i) => left[i] + now() - heldAt[i]);
+                heldAt = null;
+            }
+        },
     };
-    Date.now = function() { return (heldAt === null ? realNow() : heldAt) - left; };
+    clocks.forEach(([owner, now], i) => {
+        owner.now = function() { return (heldAt === null ? now() : heldAt[i]) - left[i]; };
+    });
 })();
 """
 
@@ -92,22 +109,13 @@ class DevToolsError(Exception):
     pass
 
 
-class Server:
-    """Serves a folder on 127.0.0.1, on a port of its own, from a thread; close() stops it."""
+class Server(serve.PageServer):
+    """Serves a page folder on 127.0.0.1 as tools/web/serve.py serves it to players, on a port
+    of its own, from a thread; close() stops it."""
 
     def __init__(self, folder):
-        class Quiet(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-        handler = functools.partial(Quiet, directory=folder)
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
-        threading.Thread(target=self._server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self._server.shutdown()
-        self._server.server_close()
+        super().__init__(folder)
+        self.start()
 
 
 class Browser:

@@ -1,28 +1,41 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The game as a page for a browser, built with emscripten by tools/web.sh:
-#   valdrun.html   the page (platform/web/valdrun.html around emscripten's loader)
-#   valdrun.js     the loader, emscripten's SDL 1.2 and its OpenGL emulation
-#   valdrun.wasm   the game
-#   valdrun.data   the data folder, which the game reads as its working folder
-set(VALDRUN_PAGE ${PROJECT_SOURCE_DIR}/platform/web/valdrun.html)
-file(GLOB VALDRUN_DATA_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
-
-set_target_properties(valdrun PROPERTIES SUFFIX .html)
+# The game as a page for a browser, built with emscripten by tools/web.sh. Emscripten makes the
+# game's code, valdrun.js and valdrun.wasm, as a factory that starts a new game each time the
+# page calls it; tools/web/page.py then makes page/, the folder to put on a web server: the
+# page with its own scripts (platform/web/), the code, the data in two packages, the service
+# worker and what installing the page needs (see page.py).
+set_target_properties(valdrun PROPERTIES SUFFIX .js)
 target_link_options(valdrun PRIVATE
-  --shell-file ${VALDRUN_PAGE}
-  # Emscripten's patched HTML minifier in Debian fails on a page; the page is small as it is.
-  -sMINIFY_HTML=0
-  --preload-file ${PROJECT_SOURCE_DIR}/data@/
-  # The page learns of the end of the game (Module.onExit) and says so.
+  -sMODULARIZE=1
+  -sEXPORT_NAME=Valdrun
+  # The page writes the data files into each game's file system and hands it keys and sizes.
+  -sEXPORTED_RUNTIME_METHODS=FS
+  -sFORCE_FILESYSTEM=1
+  # The page learns of the end of the game (Module.onExit) and offers to play again.
   -sEXIT_RUNTIME=1
-  # F1 asks for full screen from the frame after the key's press, inside the short while the
-  # browser grants it, not from the browser's own key handler.
-  -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  # What a player downloads, made small: emscripten's smaller allocator, and its JavaScript
-  # through the closure compiler (tools/web.sh installs it from npm and names it in
-  # EM_CLOSURE_COMPILER).
-  -sMALLOC=emmalloc
-  --closure 1)
-set_property(TARGET valdrun APPEND PROPERTY LINK_DEPENDS ${VALDRUN_PAGE} ${VALDRUN_DATA_FILES})
+  # Emscripten's smaller allocator.
+  -sMALLOC=emmalloc)
+
+set(VALDRUN_WEB_SOURCES
+  ${PROJECT_SOURCE_DIR}/platform/web/valdrun.html
+  ${PROJECT_SOURCE_DIR}/platform/web/valdrun-sw.js
+  ${PROJECT_SOURCE_DIR}/platform/web/keys.js
+  ${PROJECT_SOURCE_DIR}/platform/web/screen.js
+  ${PROJECT_SOURCE_DIR}/platform/web/page.js
+  ${PROJECT_SOURCE_DIR}/tools/web/page.py
+  ${PROJECT_SOURCE_DIR}/tools/artgen/game.py
+  ${PROJECT_SOURCE_DIR}/tools/artgen/tds.py
+  ${PROJECT_SOURCE_DIR}/app/hdatafiles.h
+  ${PROJECT_SOURCE_DIR}/match/controltype.h
+  ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-192.png
+  ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-512.png)
+file(GLOB VALDRUN_DATA_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/page/valdrun.html
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/web/page.py ${PROJECT_BINARY_DIR}
+    ${PROJECT_BINARY_DIR}/page
+  DEPENDS valdrun ${VALDRUN_WEB_SOURCES} ${VALDRUN_DATA_FILES}
+  COMMENT "Making the page in page/")
+add_custom_target(valdrun_page ALL DEPENDS ${PROJECT_BINARY_DIR}/page/valdrun.html)

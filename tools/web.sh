@@ -26,6 +26,5 @@ emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >
 cmake --build "$out" -j"$(nproc)"
 if [ "${1:-}" = serve ]; then
   port=${2:-8000}
-  echo "Play Valdrun at http://127.0.0.1:$port/valdrun.html (Ctrl+C stops the server)"
-  exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+  exec python3 tools/web/serve.py "$out/page" --port "$port"
 fi

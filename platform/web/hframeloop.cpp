@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frame loop of a browser's page: the browser calls a frame each time it shows a
-// picture, and calls none while the page's tab is hidden.
+// picture, and calls none while the page's tab is hidden or while it asks the player whether
+// to leave the page.
 #include "platform/hframeloop.h"
 
 #include <SDL.h>
@@ -11,8 +12,10 @@
 struct HPageFrames {
     HFrameSteps steps;
     Uint32      last   = 0;      // SDL ticks of the last frame that played or dropped its time
-    bool        hidden = false;  // the tab was hidden since the last frame
+    bool        hidden = false;  // the tab was hidden, or the page stood still, since the last frame
 };
+
+constexpr const char* STILL_PLAYING = "The game is still running.";
 
 // A hidden tab gets no frames; the first frame back would get the whole time away. It is
 // dropped instead, as the desktop drops the time a window spends iconified.
@@ -23,12 +26,22 @@ static EM_BOOL pageVisibility(int, const EmscriptenVisibilityChangeEvent* change
     return EM_FALSE;
 }
 
+// While a game runs, closing or reloading the page asks the player first; the browser shows
+// its own question. The page stands still while it asks, and a player who stays finds the
+// game where it was: that time is dropped as a hidden tab's.
+static const char* pageLeaving(int, const void*, void* frames)
+{
+    static_cast<HPageFrames*>(frames)->hidden = true;
+    return STILL_PLAYING;
+}
+
 static void frame(void* state)
 {
     auto* frames = static_cast<HPageFrames*>(state);
     if (!frames->steps.takeEvents()) {
         emscripten_cancel_main_loop();
         emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+        emscripten_set_beforeunload_callback(nullptr, nullptr);
         int status = frames->steps.end();
         delete frames;
         // The page learns of the end (Module.onExit) and says so.
@@ -54,6 +67,7 @@ int runFrames(const HFrameSteps& steps)
     frames->steps = steps;
     frames->last = SDL_GetTicks();
     emscripten_set_visibilitychange_callback(frames, EM_FALSE, pageVisibility);
+    emscripten_set_beforeunload_callback(frames, pageLeaving);
     // At the browser's own pace; leaves the caller at once, never to return to it.
     emscripten_set_main_loop_arg(frame, frames, 0, EM_TRUE);
     return 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's drawable in a browser's page: the page's canvas, with a WebGL context that
-// emscripten's SDL 1.2 opens, and full screen through the page's Fullscreen API.
+// The game's drawable in a browser's page: the page's canvas with a WebGL context. The page's
+// script (platform/web/screen.js) sizes the canvas's picture to the page's window and hands the
+// game each new size of its drawable as a window's resize; it makes the page full screen
+// when F1 asks. The page's script reaches the game as Module.page.
 #include "platform/hscreen.h"
 
 #include <SDL.h>
@@ -13,35 +15,44 @@ constexpr const char* CANVAS = "#canvas";
 constexpr const char* FULL_SCREEN_NEEDS_A_KEY =
     "a page goes full screen only when the player asks with a key";
 constexpr const char* NO_FULL_SCREEN_IN_PAGE = "this browser does not let the page go full screen";
+constexpr const char* NO_WEBGL = "this browser gives the page no WebGL";
 
-// A held key makes the browser send its press again and again. SDL 1.2 on the desktop sends
-// a key's press once (it repeats nothing unless asked to, and the game never asks), so the
-// repeats are stopped before SDL's own listeners hear them; they still do nothing else
-// either, such as scrolling the page with the arrows.
-EM_JS(void, ignoreKeyRepeats, (), {
-    window.addEventListener('keydown', function(event) {
-        if (event.repeat) {
-            event.stopImmediatePropagation();
-            event.preventDefault();
-        }
-    }, true);
-});
+// The drawable as SDL_GetVideoSurface gives it: only its size and flags mean anything here.
+static SDL_Surface screen = {};
 
+EM_JS(int, askFullScreen, (), { return Module['page']['toggleFullScreen']() ? 1 : 0; });
+EM_JS(void, showCursor, (int shown), { Module['page']['showCursor'](!!shown); });
+
+// OpenGL's defaults where they differ from WebGL's: no alpha in the picture and no
+// smoothing of edges, as a desktop's window has; and a depth buffer, which the game draws with.
+static bool openContext()
+{
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
+    return context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+// The page decides the drawable's size, from its window; it tells the game with a resize as
+// soon as the game runs. Until then the drawable has the size the game asks for.
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    ignoreKeyRepeats();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (depthBits > 0)
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    SDL_Surface* screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
-    if (!screen) {
+    (void)bitsPerPixel;
+    (void)depthBits;
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    if (!openContext()) {
+        SDL_SetError(NO_WEBGL);
         std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
         return 2;
     }
+    screen.flags = SDL_OPENGL;
+    followWindowSize(width, height);
     // A browser lets a page go full screen only at the player's request; the game starts in
     // the page, as F1 would leave it.
     if (fullScreen) {
@@ -51,37 +62,59 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
     return 0;
 }
 
-// The canvas keeps its size and the browser scales the picture to the screen, its shape
-// kept, with black beside it; the mouse stays the player's (no pointer lock). The browser
-// grants the request for a short while after a key press, which is when F1 asks.
+// The page goes full screen, or back, and its new size comes as a resize like any other: the
+// switch itself changes nothing. The browser grants full screen for a short while after a key
+// press, which is when F1 asks.
 bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
 {
     (void)windowWidth;
     (void)windowHeight;
     resized = false;
-    EmscriptenFullscreenChangeEvent status;
-    if (emscripten_get_fullscreen_status(&status) != EMSCRIPTEN_RESULT_SUCCESS) {
-        SDL_SetError(NO_FULL_SCREEN_IN_PAGE);
-        return false;
-    }
-    if (status.isFullscreen)
-        return emscripten_exit_fullscreen() == EMSCRIPTEN_RESULT_SUCCESS;
-    EmscriptenFullscreenStrategy strategy = {};
-    strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
-    strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-    strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-    if (emscripten_request_fullscreen_strategy(CANVAS, EM_FALSE, &strategy) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (!askFullScreen()) {
         SDL_SetError(NO_FULL_SCREEN_IN_PAGE);
         return false;
     }
     return true;
 }
 
-// The canvas keeps the size the game gave it: the page's layout and full screen scale its
-// picture, so there is nothing for the OpenGL set-up to follow.
 bool followWindowSize(int width, int height)
 {
-    (void)width;
-    (void)height;
-    return false;
+    if (width <= 0 || height <= 0)
+        return false;
+    emscripten_set_canvas_element_size(CANVAS, width, height);
+    screen.w = width;
+    screen.h = height;
+    return true;
+}
+
+extern "C" {
+
+SDL_Surface* SDL_GetVideoSurface(void)
+{
+    return screen.flags ? &screen : nullptr;
+}
+
+// The browser shows the picture when the frame's callback returns.
+void SDL_GL_SwapBuffers(void)
+{
+}
+
+// The page has its own title.
+void SDL_WM_SetCaption(const char* title, const char* icon)
+{
+    (void)title;
+    (void)icon;
+}
+
+// Over the game's picture only: the page around it keeps the pointer.
+int SDL_ShowCursor(int toggle)
+{
+    static int shown = 1;
+    if (toggle >= 0) {
+        shown = toggle != 0;
+        showCursor(shown);
+    }
+    return shown;
+}
+
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where emscripten's SDL 1.2 would not do as SDL does on the desktop, the page's own
-// definitions of the same functions take its place.
+// SDL 1.2's start, clock and errors as the game calls them, in a browser's page. The page has
+// no SDL of its own to start or close: the canvas, its WebGL context and the keyboard are the
+// page's (platform/web/hscreen.cpp, platform/web/hevents.cpp).
 #include <SDL.h>
+#include <emscripten.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,10 +12,12 @@ extern "C" {
 
 constexpr int ERROR_TEXT_SIZE = 256;  // bytes, NUL included
 
-// SDL_SetError and SDL_GetError: the error that SDL_GetError gives back is the last one set,
-// as the game's messages quote it; emscripten's forgets every error. This is SDL's own state,
-// as the desktop's library keeps it.
+// The last error set, which SDL_GetError gives back for the game's messages to quote; the
+// desktop's library keeps it the same way.
 static char errorText[ERROR_TEXT_SIZE] = "";
+
+// When SDL_Init ran, on the page's clock (performance.now(), milliseconds that never go back).
+static double startMs = 0;
 
 void SDL_SetError(const char* format, ...)
 {
@@ -28,11 +32,22 @@ const char* SDL_GetError(void)
     return errorText;
 }
 
-// Nothing of SDL's in a page needs closing: the canvas and its WebGL context stay the
-// page's, and the game plays no sound. (Emscripten's SDL_Quit only says on the console that
-// it has nothing to do.)
+int SDL_Init(Uint32 flags)
+{
+    (void)flags;
+    startMs = emscripten_get_now();
+    return 0;
+}
+
+// Nothing of SDL's in a page needs closing: the canvas and its context stay the page's.
 void SDL_Quit(void)
 {
+}
+
+// Milliseconds since SDL_Init.
+Uint32 SDL_GetTicks(void)
+{
+    return static_cast<Uint32>(emscripten_get_now() - startMs);
 }
 
 }

@@ -30,16 +30,19 @@ import time
 SOURCE = os.path.abspath(sys.argv[2])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import chromium  # noqa: E402
+import pagefolder  # noqa: E402
 import shot  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
-PAGE_DIR = os.path.join(BUILD, "web")
+WEB_BUILD = os.path.join(BUILD, "web")
+PAGE_DIR = os.path.join(WEB_BUILD, "page")
 DATA = os.path.join(SOURCE, "data")
 DEADLINE = 60  # seconds for anything to happen, however busy the machine
 DUEL_DEADLINE = 600  # a whole duel between computer pilots
 TIME_AWAY = 10  # seconds the tab stays hidden: the time away itself, not a wait
 
-ENDED = "The game has ended. Reload the page to play again."
+ENDED = "The game has ended."
+MESSAGE = "document.getElementById('message').textContent"
 # The menu's picture of the left ship's controls (640 by 480 picture).
 LEFT_CONTROLS = (130, 288, 256, 356)
 # The left ship at the bottom edge, in its corner below the planet's rim; the right ship
@@ -114,7 +117,7 @@ class Game:
 
 def menu_and_key_repeats(game):
     check("the page loads and draws", game.page.until("window.framesShown.length > 0", DEADLINE),
-          game.page.evaluate("document.getElementById('status').textContent"))
+          game.page.evaluate(MESSAGE))
     check("the menu shows", until(lambda: game.says("menu")), game.last)
     # O cycles the left ship's controls through three choices: the keys W A S D, the
     # computer, the arrows. Held with two repeats, it would come round to where it started if
@@ -208,32 +211,33 @@ def computer_duel_with_hidden_tab(game):
 
 
 def full_screen_and_back(game):
-    full = "document.fullscreenElement === document.getElementById('canvas')"
+    full = "document.fullscreenElement === document.getElementById('stage')"
+    size = ("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+            " return r.width + 'x' + r.height; })()")
+    before = game.page.evaluate(size)
     game.after("F1")
     check("F1 makes the picture full screen", game.page.until(full, DEADLINE), "no full screen")
     check("full screen shows the whole menu", until(lambda: game.says("menu")), game.last)
     game.after("F1")
     check("F1 again leaves full screen", game.page.until("document.fullscreenElement === null", DEADLINE),
           "still full screen")
-    size = game.page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
-                              " return r.width + 'x' + r.height; })()")
-    check("the picture is 640 by 480 again", size == "640x480", size)
+    check("the picture has its size in the page again", game.page.until("%s === %r" % (size, before), DEADLINE),
+          "%s, not %s" % (game.page.evaluate(size), before))
     check("and shows the menu", until(lambda: game.says("menu")), game.last)
 
 
 def escape_ends(game):
     game.page.press("Escape")
-    said = game.page.until("document.getElementById('status').textContent === %r" % ENDED, DEADLINE)
-    check("Escape in the menu ends the game and the page says so", said,
-          game.page.evaluate("document.getElementById('status').textContent"))
+    said = game.page.until("%s === %r" % (MESSAGE, ENDED), DEADLINE)
+    check("Escape in the menu ends the game and the page says so", said, game.page.evaluate(MESSAGE))
     shown = game.page.evaluate("getComputedStyle(document.getElementById('canvas')).display")
     check("no picture is left standing", shown == "none", "canvas display: " + shown)
 
 
 # A data file missing or damaged, as the desktop's own game meets it in its folder. The page's
-# data is a package of the files, each whole at an offset of its own, and its loader names
-# each file by its path: a file goes missing when the loader's name for it changes, and is
-# damaged in its place in the package.
+# data is two packages of the files, each whole at an offset of its own, and the page's list
+# names each file: a file goes missing when the list's name for it changes, and is damaged in
+# its place in the package.
 def zeroed_second_half(data):
     half = len(data) // 2
     return data[:half] + bytes(len(data) - half)
@@ -285,36 +289,27 @@ def desktop_messages(folder):
 def damaged_page(work, name, damage):
     """A folder of the page with the file name missing (damage None) or damaged; the same file
     in a copy of the data folder, for the desktop."""
-    page = os.path.join(work, "page")
+    page = pagefolder.copy(PAGE_DIR, os.path.join(work, "page"), gzipped=False)
     data = os.path.join(work, "data")
-    shutil.rmtree(page, ignore_errors=True)
     shutil.rmtree(data, ignore_errors=True)
-    os.mkdir(page)
     shutil.copytree(DATA, data)
-    for suffix in ("html", "wasm", "js", "data"):
-        shutil.copy(os.path.join(PAGE_DIR, "valdrun." + suffix), page)
-    with open(os.path.join(DATA, name), "rb") as original:
-        content = original.read()
+    build = pagefolder.read_build(page)
+    package, start, end = pagefolder.find_file(build, name)
     if damage is None:
         os.remove(os.path.join(data, name))
-        loader = os.path.join(page, "valdrun.js")
-        with open(loader) as text:
-            script = text.read()
-        quoted = '"/%s"' % name
-        assert script.count(quoted) == 1, "the loader names %s %d times" % (name, script.count(quoted))
-        with open(loader, "w") as text:
-            text.write(script.replace(quoted, '"/%s.absent"' % name))
+        for listed in package["files"]:
+            if listed[0] == name:
+                listed[0] = name + ".absent"
+        pagefolder.write_build(page, build)
     else:
-        damaged = damage(content)
+        path = os.path.join(page, package["url"])
+        with open(path, "rb") as packed:
+            whole = packed.read()
+        damaged = damage(whole[start:end])
         with open(os.path.join(data, name), "wb") as out:
             out.write(damaged)
-        package = os.path.join(page, "valdrun.data")
-        with open(package, "rb") as packed:
-            whole = packed.read()
-        at = whole.find(content)
-        assert at >= 0 and whole.find(content, at + 1) < 0, "%s is not once in the package" % name
-        with open(package, "wb") as packed:
-            packed.write(whole[:at] + damaged + whole[at + len(content):])
+        with open(path, "wb") as packed:
+            packed.write(whole[:start] + damaged + whole[end:])
     return page, data
 
 
@@ -327,7 +322,7 @@ def damaged_files(browser, work):
             continue
         server = chromium.Server(page)
         try:
-            game = Game(browser, server.url + "valdrun.html")
+            game = Game(browser, server.url + "valdrun.html?guard=off")
             game.page.until("window.framesShown.length > 2", DEADLINE)
             lines = [text for level, text in game.console()]
             levels = {level for level, text in game.console()}
@@ -342,7 +337,7 @@ def damaged_files(browser, work):
 
 def main():
     started = time.monotonic()
-    built = subprocess.run([os.path.join(SOURCE, "tools", "web.sh"), "into", PAGE_DIR],
+    built = subprocess.run([os.path.join(SOURCE, "tools", "web.sh"), "into", WEB_BUILD],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if not check("tools/web.sh builds the page", built.returncode == 0, built.stdout[-3000:]):
         print("%d passed, %d failed" % (passes, failures))
@@ -351,7 +346,7 @@ def main():
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser()
     try:
-        game = Game(browser, server.url + "valdrun.html")
+        game = Game(browser, server.url + "valdrun.html?guard=off")
         # Each case goes on from where the last one left the game; one that breaks off leaves
         # it nowhere known, and the rest are not played.
         for case in (menu_and_key_repeats, both_players_at_once, computer_duel_with_hidden_tab,

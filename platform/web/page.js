@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page around the game: it downloads what the menu needs with a bar that shows how far it
+// is, starts the game as soon as that is in, brings the duel's files while the menu turns,
+// says in the page what went wrong when something does, and offers to play again at the end.
+//
+// What the build made is listed in the page itself (the "build" script element, written by
+// tools/web/page.py): the game's code and its two packages of data files, the menu's first,
+// each under a name that carries its content's hash, so that a cache never mixes two builds.
+// A package is the files one after the other; its list gives each file's place in it.
+//
+// A run is one game, from its start in the menu to its end: a new instance of the game's code
+// on a new canvas, with the data files written into its own file system. Playing again is a
+// new run from what the page already holds, as a reload would start it but without
+// downloading anything.
+
+'use strict';
+
+const build = JSON.parse(document.getElementById('build').textContent);
+const stage = document.getElementById('stage');
+const panel = document.getElementById('panel');
+const message = document.getElementById('message');
+const progress = document.getElementById('progress');
+const action = document.getElementById('action');
+const onItsWay = document.getElementById('on-its-way');
+const onItsWayText = document.getElementById('on-its-way-text');
+const onItsWayProgress = document.getElementById('on-its-way-progress');
+const onItsWayRetry = document.getElementById('on-its-way-retry');
+const offlineNote = document.getElementById('offline');
+
+const MENU_PACKAGE = 0;
+const DUEL_PACKAGE = 1;
+
+// Sentences for the player: what happened and what to do.
+const SAY = {
+    loading: 'Loading the game\u2026',
+    fileOpened: 'This page was opened as a file, and a browser lets such a page load nothing more. '
+        + 'Serve its folder with a web server (tools/web.sh serve) and open it from there.',
+    noWebGL: 'This browser gives the page no WebGL, which the game draws with. Turn on WebGL or '
+        + 'hardware acceleration in the browser\u2019s settings, or open the page in another browser.',
+    noWasm: 'This browser cannot run WebAssembly, which the game is made of. Open the page in a '
+        + 'current browser.',
+    notArrived: (what) => 'A part of the game did not arrive (' + what + '). Check the connection, '
+        + 'then try again.',
+    ended: 'The game has ended.',
+    failed: (status) => 'The game could not go on (status ' + status + '); the browser\u2019s console '
+        + 'says why.',
+    crashed: (what) => 'The game stopped on an error: ' + what + '. Play again, or reload the page.',
+    duelOnItsWay: 'The duel is still on its way; your keys will count as soon as it is here.',
+    offline: 'This page now plays offline too, and can be installed from the browser\u2019s menu.',
+};
+
+// The page's own controls show only while no game runs.
+function showPanel(text, button, onPress) {
+    panel.hidden = false;
+    message.textContent = text;
+    action.hidden = !button;
+    action.onclick = null;
+    if (button) {
+        action.textContent = button;
+        action.onclick = onPress;
+        action.focus();
+    }
+}
+
+function fail(text, button, onPress) {
+    progress.hidden = true;
+    onItsWay.hidden = true;
+    showPanel(text, button, onPress);
+}
+
+// A file of the build, whole, with count(bytes) told as its bytes come in.
+async function download(file, count) {
+    let response;
+    try {
+        response = await fetch(file.url);
+    } catch (error) {
+        throw new Error(file.url + ': ' + error.message);
+    }
+    if (!response.ok)
+        throw new Error(file.url + ': ' + response.status + ' ' + response.statusText);
+    const bytes = new Uint8Array(file.size);
+    let received = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+        const {done, value} = await reader.read();
+        if (done)
+            break;
+        if (received + value.length > file.size)
+            throw new Error(file.url + ': longer than the build made it');
+        bytes.set(value, received);
+        received += value.length;
+        count(value.length);
+    }
+    if (received !== file.size)
+        throw new Error(file.url + ': cut short');
+    return bytes;
+}
+
+// Downloads files together, with one bar for all of them.
+async function downloadAll(files, bar) {
+    const total = files.reduce((sum, file) => sum + file.size, 0);
+    let received = 0;
+    bar.value = 0;
+    return Promise.all(files.map((file) => download(file, (count) => {
+        received += count;
+        bar.value = received / total;
+    })));
+}
+
+// The game's code, run once: it defines the factory that makes each run's instance.
+function loadCode(text) {
+    return new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
+        script.onload = () => resolve(window.Valdrun);
+        script.onerror = () => reject(new Error(build.glue.url + ': not a script'));
+        document.head.appendChild(script);
+    });
+}
+
+// A package's files, written into an instance's file system, where the game reads them by name.
+function writeFiles(module, index, bytes) {
+    for (const [name, start, end] of build.packages[index].files)
+        module.FS.writeFile('/' + name, bytes.subarray(start, end));
+}
+
+class Page {
+    constructor() {
+        this.factory = null;
+        this.wasm = null;
+        this.packages = [];     // bytes of each package, once in
+        this.run = null;        // the game running now
+        this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down));
+        this.screen = new PageScreen(stage, (width, height) => this.run && this.run.resize(width, height),
+            (text) => console.error(text));
+        window.addEventListener('error', (event) => this.crash(event.message));
+        window.addEventListener('unhandledrejection', (event) => this.crash(String(event.reason)));
+        // After the end, Enter plays again wherever the page's focus is.
+        window.addEventListener('keydown', (event) => {
+            if (!this.run && event.key === 'Enter' && !action.hidden && document.activeElement !== action) {
+                event.preventDefault();
+                action.click();
+            }
+        });
+    }
+
+    async start() {
+        if (location.protocol === 'file:')
+            return fail(SAY.fileOpened);
+        if (typeof WebAssembly !== 'object')
+            return fail(SAY.noWasm);
+        // The first WebGL context of a browser can take a while to start; asking for it now
+        // lets that happen while the files download.
+        const canvas = this.newCanvas();
+        if (!canvas.getContext('webgl', CONTEXT_ATTRIBUTES))
+            return fail(SAY.noWebGL);
+        showPanel(SAY.loading);
+        progress.hidden = false;
+        let code;
+        try {
+            [code, this.wasm, this.packages[MENU_PACKAGE]] = await downloadAll(
+                [build.glue, build.wasm, build.packages[MENU_PACKAGE]], progress);
+            this.factory = await loadCode(code);
+        } catch (error) {
+            return fail(SAY.notArrived(error.message), 'Try again', () => this.start());
+        }
+        progress.hidden = true;
+        this.play(canvas);
+        this.bringTheDuel();
+    }
+
+    // While the menu turns. A duel that does not arrive leaves the menu turning, with the
+    // sentence and a button to try again in the duel's bar.
+    async bringTheDuel() {
+        onItsWay.hidden = false;
+        onItsWayProgress.hidden = false;
+        onItsWayRetry.hidden = true;
+        try {
+            [this.packages[DUEL_PACKAGE]] = await downloadAll([build.packages[DUEL_PACKAGE]], onItsWayProgress);
+        } catch (error) {
+            onItsWayText.textContent = SAY.notArrived(error.message);
+            onItsWayProgress.hidden = true;
+            onItsWayRetry.hidden = false;
+            onItsWayRetry.onclick = () => this.bringTheDuel();
+            return;
+        }
+        onItsWay.hidden = true;
+        if (this.run)
+            this.run.duelArrived(this.packages[DUEL_PACKAGE]);
+        this.keepOffline();
+    }
+
+    // A new canvas for each run: no texture or state of an earlier run stays behind.
+    newCanvas() {
+        const old = document.getElementById('canvas');
+        const canvas = old.cloneNode(false);
+        old.replaceWith(canvas);
+        return canvas;
+    }
+
+    play(canvas) {
+        panel.hidden = true;
+        this.run = new Run(this, canvas || this.newCanvas());
+    }
+
+    ended(status) {
+        this.run = null;
+        this.keys.stop();
+        this.screen.detach();
+        if (document.fullscreenElement)
+            document.exitFullscreen().catch(() => {});
+        document.getElementById('canvas').hidden = true;
+        showPanel(status === 0 ? SAY.ended : SAY.failed(status), 'Play again', () => this.play());
+    }
+
+    crash(what) {
+        if (this.run)
+            this.run.stop();
+        this.screen.detach();
+        this.run = null;
+        this.keys.stop();
+        fail(SAY.crashed(what), 'Play again', () => this.play());
+    }
+
+    // Once everything has arrived, a service worker keeps the build for the next visits,
+    // online or not (valdrun-sw.js). Browsers allow one only over HTTPS or on this machine.
+    keepOffline() {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext)
+            return;
+        navigator.serviceWorker.register(build.worker).then(() => navigator.serviceWorker.ready)
+            .then(() => { offlineNote.textContent = SAY.offline; }, () => {});
+    }
+}
+
+// The WebGL context the game draws with (platform/web/hscreen.cpp asks for the same).
+const CONTEXT_ATTRIBUTES = {alpha: false, depth: true, stencil: false, antialias: false};
+
+// One game: an instance of the game's code on its own canvas.
+class Run {
+    constructor(page, canvas) {
+        this.page = page;
+        this.module = null;
+        this.duel = !!page.packages[DUEL_PACKAGE];
+        this.waiting = [];      // keys held back until the game and its duel are in
+        this.stopped = false;
+        canvas.hidden = false;
+        page.keys.start();
+        const self = this;
+        page.factory({
+            canvas,
+            wasmBinary: page.wasm,
+            page: {
+                toggleFullScreen: () => page.screen.toggleFullScreen(),
+                showCursor: (shown) => page.screen.showCursor(shown),
+            },
+            print: (text) => console.log(text),
+            printErr: (text) => console.error(text),
+            // Before the game's main: its files are there, and its first frame takes the
+            // drawable's size and the keys that waited.
+            onRuntimeInitialized() {
+                writeFiles(this, MENU_PACKAGE, page.packages[MENU_PACKAGE]);
+                if (self.duel)
+                    writeFiles(this, DUEL_PACKAGE, page.packages[DUEL_PACKAGE]);
+                self.module = this;
+                page.screen.attach(canvas);
+                self.flush();
+            },
+            onExit: (status) => {
+                if (!this.stopped)
+                    page.ended(status);
+            },
+        });
+    }
+
+    // F1 always counts; until the duel's files are in, every other key waits for them, so
+    // that a duel never starts without its files.
+    key(keyCode, location, down) {
+        if (this.stopped)
+            return;
+        if (!this.module || (!this.duel && keyCode !== KEY_F1)) {
+            this.waiting.push([keyCode, location, down]);
+            if (!this.duel && onItsWayProgress.hidden === false)
+                onItsWayText.textContent = SAY.duelOnItsWay;
+            return;
+        }
+        this.module._pageKey(keyCode, location, down ? 1 : 0);
+    }
+
+    resize(width, height) {
+        if (this.module && !this.stopped)
+            this.module._pageResize(width, height);
+    }
+
+    duelArrived(bytes) {
+        if (this.module)
+            writeFiles(this.module, DUEL_PACKAGE, bytes);
+        this.duel = true;
+        this.flush();
+    }
+
+    // The keys that waited, in the order they came; those that must wait longer wait again.
+    flush() {
+        if (!this.module)
+            return;
+        const waiting = this.waiting;
+        this.waiting = [];
+        for (const [keyCode, location, down] of waiting)
+            this.key(keyCode, location, down);
+    }
+
+    // Stops a game that went wrong: its frames stop and it hears nothing more.
+    stop() {
+        this.stopped = true;
+        if (this.module && this.module.pauseMainLoop)
+            this.module.pauseMainLoop();
+    }
+}
+
+new Page().start();

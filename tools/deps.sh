@@ -38,11 +38,6 @@ for package in "${wanted[@]}"; do
     missing+=("$package")
   fi
 done
-# The web build takes the closure compiler from npm; any npm will do, Debian's or one that
-# came with another node.
-if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
-  command -v npm >/dev/null || missing+=(npm)
-fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

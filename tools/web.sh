@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The game as a page for a browser, built with Debian's emscripten into build-web/.
-#   tools/web.sh                builds build-web/valdrun.html, .js, .wasm and .data
-#   tools/web.sh serve [PORT]   builds, then serves build-web/ on 127.0.0.1:PORT (8000) for a
-#                               player to open in a browser on this machine
-#   tools/web.sh into DIR       builds the same page in DIR instead (the tests' and benchmarks')
+#   tools/web.sh                builds build-web/page/, the folder to put on a web server
+#                               (tools/web/page.py says what it holds)
+#   tools/web.sh serve [PORT]   builds, then serves build-web/page/ on 127.0.0.1:PORT (8000)
+#                               with tools/web/serve.py, for a player on this machine
+#   tools/web.sh into DIR       builds the same page in DIR/page/ instead (the tests' and
+#                               benchmarks')
 set -euo pipefail
 out=build-web
 if [ "${1:-}" = into ]; then
@@ -15,13 +17,6 @@ tools/deps.sh web
 # emcc runs its JavaScript tools with the node on PATH, which finds Debian's node modules
 # (acorn among them) in /usr/share/nodejs only when it is Debian's own node.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# The closure compiler that emscripten runs on the page's JavaScript, at the version pinned in
-# tools/web/package-lock.json; Debian's emscripten names one that it does not ship.
-closure=tools/web/node_modules/.bin/google-closure-compiler
-if [ ! -x "$closure" ]; then
-  npm ci --prefix tools/web --no-audit --no-fund --loglevel=error
-fi
-export EM_CLOSURE_COMPILER=$PWD/$closure
 emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$(nproc)"
 if [ "${1:-}" = serve ]; then

@@ -15,8 +15,10 @@ target_link_options(valdrun PRIVATE
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  # Emscripten's smaller allocator.
-  -sMALLOC=emmalloc)
+  # Emscripten's smaller allocator; no WebGL extensions, which the game does not use.
+  -sMALLOC=emmalloc
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
 set(VALDRUN_WEB_SOURCES
   ${PROJECT_SOURCE_DIR}/platform/web/valdrun.html

@@ -25,6 +25,8 @@ EM_JS(void, showCursor, (int shown), { Module['page']['showCursor'](!!shown); })
 
 // OpenGL's defaults where they differ from WebGL's: no alpha in the picture and no
 // smoothing of edges, as a desktop's window has; and a depth buffer, which the game draws with.
+// OpenGL 1.1 as the game draws it needs no extension of WebGL's, and asking the browser for
+// each of them takes it a long while on a software renderer.
 static bool openContext()
 {
     EmscriptenWebGLContextAttributes attributes;
@@ -35,14 +37,17 @@ static bool openContext()
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    attributes.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(CANVAS, &attributes);
     return context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
-// The page decides the drawable's size, from its window; it tells the game with a resize as
-// soon as the game runs. Until then the drawable has the size the game asks for.
+// The page decides the drawable's size, from its window: the canvas has it when the game
+// starts, whatever size the game asks for, and each later size comes as a resize.
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
+    (void)width;
+    (void)height;
     (void)bitsPerPixel;
     (void)depthBits;
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
@@ -52,7 +57,7 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
         return 2;
     }
     screen.flags = SDL_OPENGL;
-    followWindowSize(width, height);
+    emscripten_get_canvas_element_size(CANVAS, &screen.w, &screen.h);
     // A browser lets a page go full screen only at the player's request; the game starts in
     // the page, as F1 would leave it.
     if (fullScreen) {
@@ -81,7 +86,9 @@ bool followWindowSize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
-    emscripten_set_canvas_element_size(CANVAS, width, height);
+    // A canvas given a size, even its own, drops its picture and makes it anew.
+    if (width != screen.w || height != screen.h)
+        emscripten_set_canvas_element_size(CANVAS, width, height);
     screen.w = width;
     screen.h = height;
     return true;

@@ -107,6 +107,19 @@ async function downloadAll(files, bar) {
     })));
 }
 
+// Once the page has been painted for the first time (or at once where the browser does not
+// say when).
+function afterFirstPaint() {
+    return new Promise((resolve) => {
+        if (typeof PerformanceObserver === 'undefined' || !PerformanceObserver.supportedEntryTypes.includes('paint'))
+            return setTimeout(resolve);
+        new PerformanceObserver((entries, observer) => {
+            observer.disconnect();
+            resolve();
+        }).observe({type: 'paint', buffered: true});
+    });
+}
+
 // The game's code, run once: it defines the factory that makes each run's instance.
 function loadCode(text) {
     return new Promise((resolve, reject) => {
@@ -149,17 +162,20 @@ class Page {
             return fail(SAY.fileOpened);
         if (typeof WebAssembly !== 'object')
             return fail(SAY.noWasm);
-        // The first WebGL context of a browser can take a while to start; asking for it now
-        // lets that happen while the files download.
-        const canvas = this.newCanvas();
-        if (!canvas.getContext('webgl', CONTEXT_ATTRIBUTES))
-            return fail(SAY.noWebGL);
         showPanel(SAY.loading);
         progress.hidden = false;
+        const downloads = downloadAll([build.glue, build.wasm, build.packages[MENU_PACKAGE]], progress);
+        // The first WebGL context of a browser can take a while to start, holding up the
+        // page: asking for it once the page has shown itself lets it start while the files
+        // download.
+        const canvas = this.newCanvas();
+        this.screen.size(canvas);
+        await afterFirstPaint();
+        if (!canvas.getContext('webgl', CONTEXT_ATTRIBUTES))
+            return fail(SAY.noWebGL);
         let code;
         try {
-            [code, this.wasm, this.packages[MENU_PACKAGE]] = await downloadAll(
-                [build.glue, build.wasm, build.packages[MENU_PACKAGE]], progress);
+            [code, this.wasm, this.packages[MENU_PACKAGE]] = await downloads;
             this.factory = await loadCode(code);
         } catch (error) {
             return fail(SAY.notArrived(error.message), 'Try again', () => this.start());
@@ -200,10 +216,13 @@ class Page {
 
     play(canvas) {
         panel.hidden = true;
+        message.textContent = '';
         this.run = new Run(this, canvas || this.newCanvas());
     }
 
-    ended(status) {
+    ended(run, status) {
+        if (run !== this.run)
+            return;
         this.run = null;
         this.keys.stop();
         this.screen.detach();
@@ -223,8 +242,14 @@ class Page {
     }
 
     // Once everything has arrived, a service worker keeps the build for the next visits,
-    // online or not (valdrun-sw.js). Browsers allow one only over HTTPS or on this machine.
+    // online or not (valdrun-sw.js), and the manifest lets the browser install the page;
+    // both only now, so that nothing they fetch slows the game's own files. Browsers allow a
+    // worker only over HTTPS or on this machine.
     keepOffline() {
+        const manifest = document.createElement('link');
+        manifest.rel = 'manifest';
+        manifest.href = build.manifest;
+        document.head.appendChild(manifest);
         if (!('serviceWorker' in navigator) || !window.isSecureContext)
             return;
         navigator.serviceWorker.register(build.worker).then(() => navigator.serviceWorker.ready)
@@ -265,9 +290,12 @@ class Run {
                 page.screen.attach(canvas);
                 self.flush();
             },
+            // Emscripten may tell of the same end again from a callback of the game's that
+            // runs later; the page hears of it once.
             onExit: (status) => {
                 if (!this.stopped)
-                    page.ended(status);
+                    page.ended(this, status);
+                this.stopped = true;
             },
         });
     }

@@ -54,14 +54,28 @@ class PageScreen {
         this.watchPixelRatio();
     }
 
-    // The canvas the game draws on from now on, and whose size it is to be told: the guard
-    // watches the frames while a game draws.
+    // The canvas the game draws on from now on, and whose size it is to be told: the game
+    // starts at the canvas's size, and the guard watches the frames while a game draws.
     attach(canvas) {
+        this.size(canvas);
         this.canvas = canvas;
         this.sent = null;
         this.fit();
         if (this.frameRequest === null)
             this.frameRequest = requestAnimationFrame((time) => this.frame(time));
+    }
+
+    // The canvas shown in the box.
+    place(canvas) {
+        const [boxWidth, boxHeight] = this.box();
+        canvas.style.width = boxWidth + 'px';
+        canvas.style.height = boxHeight + 'px';
+    }
+
+    // A canvas made ready for a game: in the box, with a picture of the drawable's size.
+    size(canvas) {
+        this.place(canvas);
+        [canvas.width, canvas.height] = this.drawingSize();
     }
 
     detach() {
@@ -98,9 +112,7 @@ class PageScreen {
     fit() {
         if (!this.canvas)
             return;
-        const [boxWidth, boxHeight] = this.box();
-        this.canvas.style.width = boxWidth + 'px';
-        this.canvas.style.height = boxHeight + 'px';
+        this.place(this.canvas);
         const [width, height] = this.drawingSize();
         if (this.sent && this.sent[0] === width && this.sent[1] === height)
             return;

@@ -47,6 +47,9 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13, 0, "\r"),
     "Escape": ("Escape", "Escape", 27, 0, ""),
     "F1": ("F1", "F1", 112, 0, ""),
+    "F5": ("F5", "F5", 116, 0, ""),
+    "Space": (" ", "Space", 32, 0, " "),
+    "Tab": ("Tab", "Tab", 9, 0, ""),
     "ArrowUp": ("ArrowUp", "ArrowUp", 38, 0, ""),
     "ArrowDown": ("ArrowDown", "ArrowDown", 40, 0, ""),
     "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, 0, ""),
@@ -103,6 +106,9 @@ HOLD_CLOCK = """
     });
 })();
 """
+
+
+CTRL_MODIFIER = 2  # Input.dispatchKeyEvent's modifiers: Ctrl
 
 
 class DevToolsError(Exception):
@@ -280,12 +286,14 @@ class Page:
         self.browser.send("Browser.setWindowBounds", {"windowId": self.window,
                                                       "bounds": {"windowState": state}})
 
-    def key(self, name, down=True, repeat=False):
+    def key(self, name, down=True, repeat=False, ctrl=False):
+        """A key going down or up; ctrl: with Ctrl held, as the browser sees a chord."""
         key, code, key_code, location, text = KEYS[name]
-        params = {"type": ("keyDown" if text else "rawKeyDown") if down else "keyUp",
+        params = {"type": ("keyDown" if text and not ctrl else "rawKeyDown") if down else "keyUp",
                   "key": key, "code": code, "windowsVirtualKeyCode": key_code,
-                  "nativeVirtualKeyCode": key_code, "location": location, "autoRepeat": repeat}
-        if down and text:
+                  "nativeVirtualKeyCode": key_code, "location": location, "autoRepeat": repeat,
+                  "modifiers": CTRL_MODIFIER if ctrl else 0}
+        if down and text and not ctrl:
             params["text"] = text
         self.send("Input.dispatchKeyEvent", params)
 
@@ -293,6 +301,22 @@ class Page:
         for name in names:
             self.key(name, True)
             self.key(name, False)
+
+    def events_seen(self):
+        """A mark for dialog(): how many events the browser has sent so far."""
+        return len(self.browser.events)
+
+    def dialog(self, since, timeout):
+        """The dialog the page opened after the mark since ({"type": "beforeunload", ...}), or
+        None when none opened within timeout s."""
+        found = self.browser.wait_for_event(
+            lambda session, method, _: session == self.session and method == "Page.javascriptDialogOpening",
+            timeout, since)
+        return found[2] if found else None
+
+    def answer_dialog(self, accept):
+        """Answers the open dialog: for a question about leaving the page, accept leaves."""
+        self.send("Page.handleJavaScriptDialog", {"accept": accept})
 
     def png(self, selector="#canvas"):
         """A PNG of the element, as the page shows it."""

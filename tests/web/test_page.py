@@ -4,11 +4,15 @@
 through the DevTools protocol, as a player plays it:
 - the menu shows, and a held key's repeats do not cycle the menu's choices;
 - keys held on both sides at once move both ships, and both triggers fire both;
+- Left Ctrl and W, the browser's chord for closing the tab, in the menu and in a duel: the
+  page asks first, and a player who stays finds the game where it was, no key held; Space
+  fires the left ship;
 - O P P Enter gives a duel of two computer pilots; a tab hidden for ten seconds comes back
   where it was (the time away is dropped); the duel runs to its result, and a key returns
   to the menu;
 - F1 goes full screen and back, with the picture whole;
-- Escape in the menu ends the game: the page says so and shows no picture;
+- Escape in the menu ends the game: the page says so and shows no picture; Enter plays
+  again from the first choices, and F5 after the end reloads without asking;
 - a missing or damaged data file gives, in the browser's console, the messages that the
   desktop's game gives for the same file.
 The console holds nothing else. Nothing here waits a fixed time for something to happen:
@@ -43,12 +47,16 @@ TIME_AWAY = 10  # seconds the tab stays hidden: the time away itself, not a wait
 
 ENDED = "The game has ended."
 MESSAGE = "document.getElementById('message').textContent"
-# The menu's picture of the left ship's controls (640 by 480 picture).
+# The menu's pictures of the left and the right ship's controls (640 by 480 picture).
 LEFT_CONTROLS = (130, 288, 256, 356)
+RIGHT_CONTROLS = (384, 288, 510, 356)
 # The left ship at the bottom edge, in its corner below the planet's rim; the right ship
 # where it starts, at the bottom edge in the other corner.
 LEFT_SHIP_DOWN = (30, 440, 150, 478)
 RIGHT_SHIP_DOWN = (490, 420, 640, 478)
+# Where the left ship's shots fly from its start at the top edge, below its life bar.
+LEFT_LANE = (140, 22, 640, 44)
+SILENT_FRAMES = 90  # frames in which a ship that fires would fire several shots
 
 failures = 0
 passes = 0
@@ -82,6 +90,7 @@ class Game:
         self.page = browser.new_page()
         self.page.navigate(url)
         self.last = ""
+        self.first_menu = None  # the menu's picture with the choices a game starts with
 
     def picture(self):
         return shot.load(io.BytesIO(self.page.png()))
@@ -124,6 +133,7 @@ def menu_and_key_repeats(game):
     # the repeats counted. The computer's picture differs from W A S D in 0.38 of the box,
     # the arrows' in 0.07.
     before = game.picture()
+    game.first_menu = before
     game.page.key("o", True)
     for _ in range(2):
         game.page.key("o", True, repeat=True)
@@ -168,6 +178,67 @@ def both_players_at_once(game):
 
     check("keys held on both sides fire both ships", until(burst_hits_both), game.last)
     game.release("ControlLeft", "ControlRight")
+    game.after("Escape")
+    check("Escape leaves the duel for the menu", until(lambda: game.says("menu")), game.last)
+
+
+def chord_ctrl_w(game):
+    """Left Ctrl held, then W, as the left player fires while steering up: a chord the browser
+    keeps for closing the tab. The tab stays, or the page asks first and the player stays;
+    the player lets go of both keys while the question stands, so the page never hears them
+    go up. True when the tab is still there."""
+    page = game.page
+    mark = page.events_seen()
+    page.key("ControlLeft", True, ctrl=True)
+    page.key("w", True, ctrl=True)
+    question = page.dialog(mark, DEADLINE)
+    if question is not None:
+        if not check("the question is whether to leave the page", question["type"] == "beforeunload",
+                     str(question)):
+            return False
+        page.answer_dialog(accept=False)
+    return page.until_frames(3)
+
+
+def left_ship_silent(game):
+    """Whether the left ship fires no shot while SILENT_FRAMES frames are drawn (the lane
+    clear of shots already flying first)."""
+    if not until(lambda: not shot.blue_at(game.picture(), LEFT_LANE)):
+        return False
+    end = game.page.frames() + SILENT_FRAMES
+    while game.page.frames() < end:
+        if shot.blue_at(game.picture(), LEFT_LANE):
+            return False
+    return True
+
+
+def the_browsers_own_keys(game):
+    """Ctrl+W in the menu and in a duel keeps the game, with no key left held; Space fires
+    the left ship."""
+    check("Ctrl+W in the menu leaves the tab open", chord_ctrl_w(game), "the tab went away")
+    check("and the menu goes on", until(lambda: game.says("menu")), game.last)
+    game.after("Enter")
+    check("a duel of the two keyboards starts", until(lambda: game.says("duel 100 100")), game.last)
+    check("Left Ctrl, let go while the page asked, does not fire", left_ship_silent(game),
+          "the left ship fires")
+    game.hold("Space")
+    check("Space fires the left ship", until(lambda: shot.blue_at(game.picture(), LEFT_LANE)),
+          "no shot from the left ship")
+    game.release("Space")
+    check("and stops when let go", left_ship_silent(game), "the left ship goes on firing")
+    # The page's clock held around the question: a duel that went on while the page asked,
+    # or took the time of the question in one go, would show it.
+    game.page.hold_clock()
+    game.page.until_frames(3)
+    before = game.picture()
+    stayed = chord_ctrl_w(game)
+    check("Ctrl+W in a duel leaves the tab open", stayed, "the tab went away")
+    if not stayed:
+        return
+    moved = shot.differ(before, game.picture())
+    check("the duel is where it was after the question", moved < 0.002, "%.4f of the picture differs" % moved)
+    game.page.release_clock()
+    check("and the left ship does not fire on", left_ship_silent(game), "the left ship fires")
     game.after("Escape")
     check("Escape leaves the duel for the menu", until(lambda: game.says("menu")), game.last)
 
@@ -232,6 +303,29 @@ def escape_ends(game):
     check("Escape in the menu ends the game and the page says so", said, game.page.evaluate(MESSAGE))
     shown = game.page.evaluate("getComputedStyle(document.getElementById('canvas')).display")
     check("no picture is left standing", shown == "none", "canvas display: " + shown)
+
+
+def play_again(game):
+    """Enter after the end plays again from the start, the menu's choices the first ones
+    again (the last game left both ships to the computer); F5 after the end reloads the page
+    without asking."""
+    game.page.press("Enter")
+    check("Enter after the end plays again", until(lambda: game.says("menu")), game.last)
+    picture = game.picture()
+    changed = max(shot.differ(game.first_menu, picture, LEFT_CONTROLS),
+                  shot.differ(game.first_menu, picture, RIGHT_CONTROLS))
+    check("with the first choices again", changed < 0.02, "%.3f differs" % changed)
+    game.page.press("Escape")
+    check("Escape ends it again", game.page.until("%s === %r" % (MESSAGE, ENDED), DEADLINE),
+          game.page.evaluate(MESSAGE))
+    mark = game.page.events_seen()
+    game.page.press("F5")
+    loaded = game.page.browser.wait_for_event(
+        lambda session, method, _: session == game.page.session and method == "Page.loadEventFired",
+        DEADLINE, mark)
+    check("F5 after the end reloads the page", loaded is not None, "no new load")
+    check("without asking", game.page.dialog(mark, 0) is None, "a question came")
+    check("and the menu shows again", until(lambda: game.says("menu")), game.last)
 
 
 # A data file missing or damaged, as the desktop's own game meets it in its folder. The page's
@@ -349,8 +443,8 @@ def main():
         game = Game(browser, server.url + "valdrun.html?guard=off")
         # Each case goes on from where the last one left the game; one that breaks off leaves
         # it nowhere known, and the rest are not played.
-        for case in (menu_and_key_repeats, both_players_at_once, computer_duel_with_hidden_tab,
-                     full_screen_and_back, escape_ends):
+        for case in (menu_and_key_repeats, both_players_at_once, the_browsers_own_keys,
+                     computer_duel_with_hidden_tab, full_screen_and_back, escape_ends, play_again):
             name = case.__name__.replace("_", " ")
             try:
                 case(game)

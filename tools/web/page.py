@@ -13,7 +13,7 @@ which this owns and empties first, gets:
     valdrun.HASH.js, .wasm    the game's code
     valdrun-menu.HASH.data    the files the game opens before its menu is first drawn
     valdrun-duel.HASH.data    the rest of its data files
-    valdrun.HASH.webmanifest  what a browser needs to install the page, with its two icons
+    valdrun.HASH.webmanifest  what a browser needs to install the page, with its icons
 
 and beside every file that gzip makes smaller, the same gzipped (NAME.gz), for a server that
 sends files compressed (tools/web/serve.py). Every name but the page's and the worker's
@@ -42,7 +42,8 @@ WEB = os.path.join(SOURCE, "platform", "web")
 PAGE = "valdrun.html"
 WORKER = "valdrun-sw.js"
 SCRIPTS = ("keys.js", "screen.js", "page.js")  # inlined in this order
-ICON_SIZES = (192, 512)
+ICON_SIZES = (192, 512)  # the manifest's; the page's own icon is the smallest of the desktop's
+PAGE_ICON_SIZE = 48
 HASH_LENGTH = 12  # hex digits of the content's hash in a name
 
 MANIFEST = {
@@ -130,7 +131,7 @@ def main():
 
     icons = {size: out.hashed("valdrun-%d" % size, ".png",
                               read(os.path.join(SOURCE, "packaging", "icons", "valdrun-%d.png" % size)))
-             for size in ICON_SIZES}
+             for size in ICON_SIZES + (PAGE_ICON_SIZE,)}
     manifest = dict(MANIFEST, icons=[{"src": icons[size], "sizes": "%dx%d" % (size, size),
                                       "type": "image/png", "purpose": "any"} for size in ICON_SIZES])
     manifest_name = out.hashed("valdrun", ".webmanifest",
@@ -139,6 +140,7 @@ def main():
     # The build's version: the hash of every name it is made of, which carry their contents'.
     names = [build["glue"]["url"], build["wasm"]["url"]] + [p["url"] for p in build["packages"]]
     names += [manifest_name] + list(icons.values())
+    build["manifest"] = manifest_name
     scripts = [read(os.path.join(WEB, name)).decode() for name in SCRIPTS]
     build["version"] = hashlib.sha256("\n".join(names + scripts).encode()).hexdigest()[:HASH_LENGTH]
     build["worker"] = WORKER
@@ -147,7 +149,7 @@ def main():
     page = read(os.path.join(WEB, PAGE)).decode()
     page = page.replace("{{BUILD}}", build_json.replace("</", "<\\/"))
     page = page.replace("{{SCRIPTS}}", "\n".join("<script>\n%s</script>" % script for script in scripts))
-    page = page.replace("{{ICON_192}}", icons[192]).replace("{{MANIFEST}}", manifest_name)
+    page = page.replace("{{ICON_192}}", icons[192]).replace("{{ICON_48}}", icons[PAGE_ICON_SIZE])
     out.write(PAGE, page.encode())
 
     worker_build = {"version": build["version"], "page": PAGE, "files": names,

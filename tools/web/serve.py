@@ -135,6 +135,11 @@ class PageServer(http.server.ThreadingHTTPServer):
         host = bind if ":" not in bind else "[%s]" % bind
         self.url = "http://%s:%d/" % (host, self.server_address[1])
 
+    def handle_error(self, request, client_address):
+        # A browser that closes its connection while a file goes out is no fault of the page's.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
+
     def start(self):
         """Serves from a thread of its own until close()."""
         threading.Thread(target=self.serve_forever, daemon=True).start()

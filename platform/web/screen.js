@@ -49,9 +49,9 @@ class PageScreen {
         this.settle = GUARD_SETTLE_FRAMES;
         this.lastFrame = null;
         this.frameRequest = null;
+        this.pixelRatio = window.devicePixelRatio;
         window.addEventListener('resize', () => this.fit());
         document.addEventListener('fullscreenchange', () => this.fit());
-        this.watchPixelRatio();
     }
 
     // The canvas the game draws on from now on, and whose size it is to be told: the game
@@ -122,19 +122,15 @@ class PageScreen {
         this.resize(width, height);
     }
 
-    // A change of the device's pixel ratio (the page zoomed, the window moved to another
-    // screen) that no resize of the window announces.
-    watchPixelRatio() {
-        const query = matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
-        query.addEventListener('change', () => {
-            this.measured.clear();
-            this.fit();
-            this.watchPixelRatio();
-        }, {once: true});
-    }
-
     frame(time) {
         this.frameRequest = requestAnimationFrame((next) => this.frame(next));
+        // The page zoomed, or the window moved to another screen: not every browser says so
+        // with a resize.
+        if (window.devicePixelRatio !== this.pixelRatio) {
+            this.pixelRatio = window.devicePixelRatio;
+            this.measured.clear();
+            this.fit();
+        }
         const last = this.lastFrame;
         this.lastFrame = time;
         if (!this.guarding || !this.canvas || document.hidden || last === null)

@@ -125,9 +125,9 @@ class Server(serve.PageServer):
 
 
 class Browser:
-    """One Chromium; close() ends it and removes its profile."""
+    """One Chromium, with flags beside FLAGS; close() ends it and removes its profile."""
 
-    def __init__(self):
+    def __init__(self, flags=()):
         self.profile = tempfile.mkdtemp(prefix="valdrun-chromium-")
         commands_read, self._commands = os.pipe()
         self._replies, replies_write = os.pipe()
@@ -141,7 +141,7 @@ class Browser:
 
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.process = subprocess.Popen(
-            [CHROMIUM, *FLAGS, "--user-data-dir=" + self.profile, "about:blank"],
+            [CHROMIUM, *FLAGS, *flags, "--user-data-dir=" + self.profile, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, close_fds=False,
             preexec_fn=pipes_as_devtools_expects)
         os.close(commands_read)
@@ -171,6 +171,10 @@ class Browser:
                     self._lock.notify_all()
 
     def send(self, method, params=None, session=None, timeout=60):
+        return self.answer(self.ask(method, params, session), method, timeout)
+
+    def ask(self, method, params=None, session=None):
+        """Sends a command without waiting; answer() takes its answer."""
         with self._lock:
             self._next_id += 1
             ident = self._next_id
@@ -178,6 +182,13 @@ class Browser:
         if session:
             message["sessionId"] = session
         os.write(self._commands, json.dumps(message).encode() + b"\0")
+        return ident
+
+    def answered(self, ident):
+        with self._lock:
+            return ident in self._results
+
+    def answer(self, ident, method, timeout=60):
         with self._lock:
             if not self._lock.wait_for(lambda: ident in self._results, timeout):
                 raise DevToolsError("no answer to %s in %d s" % (method, timeout))
@@ -235,11 +246,22 @@ class Page:
     def send(self, method, params=None, timeout=60):
         return self.browser.send(method, params, self.session, timeout)
 
-    def navigate(self, url, timeout=60):
-        """Opens the url and waits for its load event (its scripts may still be starting)."""
+    def navigate(self, url, timeout=60, wait=True):
+        """Opens the url and waits for its load event (its scripts may still be starting), or
+        only for the navigation to start when wait is False. A game still running in the tab
+        asks whether to leave it: the answer is yes."""
         already = len(self.browser.events)
-        self.send("Page.navigate", {"url": url})
-        if not self.browser.wait_for_event(
+        ident = self.browser.ask("Page.navigate", {"url": url}, self.session)
+        end = time.monotonic() + timeout
+        while not self.browser.answered(ident):
+            question = self.dialog(already, 0.1)
+            if question is not None and question["type"] == "beforeunload":
+                self.answer_dialog(True)
+                already = len(self.browser.events)
+            if time.monotonic() > end:
+                raise DevToolsError("%s did not start to load in %d s" % (url, timeout))
+        self.browser.answer(ident, "Page.navigate")
+        if wait and not self.browser.wait_for_event(
                 lambda session, method, _: session == self.session and method == "Page.loadEventFired",
                 timeout, already):
             raise DevToolsError("%s did not load in %d s" % (url, timeout))
@@ -301,6 +323,21 @@ class Page:
         for name in names:
             self.key(name, True)
             self.key(name, False)
+
+    def click(self, selector):
+        """A mouse's click in the middle of the element."""
+        x, y = self.evaluate("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                             " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % selector)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                   "clickCount": 1})
+
+    def throttle(self, latency_ms, down_bytes_per_s, up_bytes_per_s):
+        """The network as slow as given for this tab; throttle(0, -1, -1) undoes it."""
+        self.send("Network.enable")
+        self.send("Network.emulateNetworkConditions", {
+            "offline": False, "latency": latency_ms, "downloadThroughput": down_bytes_per_s,
+            "uploadThroughput": up_bytes_per_s})
 
     def events_seen(self):
         """A mark for dialog(): how many events the browser has sent so far."""

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The game's page, built by tools/web.sh, played in a headless Chromium with key presses sent
-through the DevTools protocol, as a player plays it:
+"""The game's page, built by tools/web.sh into BUILD_DIR/web (CTest's web_build), played in a
+headless Chromium with key presses sent through the DevTools protocol, as a player plays it:
 - the menu shows, and a held key's repeats do not cycle the menu's choices;
 - keys held on both sides at once move both ships, and both triggers fire both;
 - Left Ctrl and W, the browser's chord for closing the tab, in the menu and in a duel: the
@@ -33,13 +33,13 @@ import time
 
 SOURCE = os.path.abspath(sys.argv[2])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import checklist  # noqa: E402
 import chromium  # noqa: E402
 import pagefolder  # noqa: E402
 import shot  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
-WEB_BUILD = os.path.join(BUILD, "web")
-PAGE_DIR = os.path.join(WEB_BUILD, "page")
+PAGE_DIR = os.path.join(BUILD, "web", "page")
 DATA = os.path.join(SOURCE, "data")
 DEADLINE = 60  # seconds for anything to happen, however busy the machine
 DUEL_DEADLINE = 600  # a whole duel between computer pilots
@@ -58,29 +58,12 @@ RIGHT_SHIP_DOWN = (490, 420, 640, 478)
 LEFT_LANE = (140, 22, 640, 44)
 SILENT_FRAMES = 90  # frames in which a ship that fires would fire several shots
 
-failures = 0
-passes = 0
-
-
-def check(name, ok, detail=""):
-    global failures, passes
-    if ok:
-        passes += 1
-    else:
-        failures += 1
-        print("FAIL: %s: %s" % (name, detail), flush=True)
-    return ok
+checks = checklist.Checklist()
+check = checks.check
 
 
 def until(condition, timeout=DEADLINE):
-    """Asks again and again until condition() is true; False when the time has run out."""
-    end = time.monotonic() + timeout
-    while True:
-        if condition():
-            return True
-        if time.monotonic() > end:
-            return False
-        time.sleep(0.1)
+    return checklist.until(condition, timeout)
 
 
 class Game:
@@ -431,11 +414,6 @@ def damaged_files(browser, work):
 
 def main():
     started = time.monotonic()
-    built = subprocess.run([os.path.join(SOURCE, "tools", "web.sh"), "into", WEB_BUILD],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if not check("tools/web.sh builds the page", built.returncode == 0, built.stdout[-3000:]):
-        print("%d passed, %d failed" % (passes, failures))
-        return 1
     work = tempfile.mkdtemp(prefix="valdrun-web-")
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser()
@@ -460,8 +438,7 @@ def main():
         browser.close()
         server.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (passes, failures))
-    return 0 if failures == 0 else 1
+    return checks.summary()
 
 
 sys.exit(main())

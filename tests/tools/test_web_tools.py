@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The page's two tools without a browser: tools/web/page.py, which makes the page's folder
+from a build, and tools/web/serve.py, which serves it.
+
+    test_web_tools.py SOURCE_DIR
+"""
+
+import gzip
+import hashlib
+import http.client
+import json
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.abspath(sys.argv.pop(1))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "web"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "artgen"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import game  # noqa: E402
+import page  # noqa: E402
+import pagefolder  # noqa: E402
+import serve  # noqa: E402
+
+DATA = os.path.join(SOURCE, "data")
+
+
+def read(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+class PageFolder(unittest.TestCase):
+    """page.py on a stand-in for emscripten's output and the game's data folder."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="valdrun-page-")
+        self.build = os.path.join(self.work, "build")
+        os.mkdir(self.build)
+        with open(os.path.join(self.build, "valdrun.js"), "w") as code:
+            code.write("var Valdrun = function() {};\n" * 200)
+        with open(os.path.join(self.build, "valdrun.wasm"), "wb") as code:
+            code.write(b"\0asm" + bytes(range(256)) * 40)
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def make(self, name, data=DATA):
+        out = os.path.join(self.work, name)
+        sys.argv[1:] = [self.build, out, "--data", data]
+        page.main()
+        return out, pagefolder.read_build(out)
+
+    def test_packages_hold_the_menu_first_and_every_file_once(self):
+        out, build = self.make("page")
+        menu, duel = [[name for name, _, _ in package["files"]] for package in build["packages"]]
+        self.assertEqual(menu, game.file_list("MENU_FILES"))
+        expected = [name for name in game.file_list("DATA_FILES") if name not in menu]
+        self.assertEqual([name for name in duel if name in expected], expected)
+        self.assertEqual(sorted(set(duel) - set(expected)), ["shipblu.jpg", "shipred.jpg"])
+        for package in build["packages"]:
+            content = read(os.path.join(out, package["url"]))
+            self.assertEqual(len(content), package["size"])
+            for name, start, end in package["files"]:
+                self.assertEqual(content[start:end], read(os.path.join(DATA, name)), name)
+
+    def test_a_picture_a_menu_model_names_comes_with_the_menu(self):
+        data = os.path.join(self.work, "data")
+        shutil.copytree(DATA, data)
+        shutil.copy(os.path.join(DATA, "ship.3ds"), os.path.join(data, "logo.3ds"))
+        _, build = self.make("page", data)
+        menu, duel = [[name for name, _, _ in package["files"]] for package in build["packages"]]
+        self.assertIn("shipred.jpg", menu)
+        self.assertNotIn("shipred.jpg", duel)
+
+    def test_names_carry_their_contents_hash_and_every_file_its_gzipped_twin(self):
+        out, build = self.make("page")
+        for name in os.listdir(out):
+            content = read(os.path.join(out, name))
+            if name.endswith(".gz"):
+                self.assertEqual(gzip.decompress(content), read(os.path.join(out, name[:-3])))
+                self.assertLess(len(content), len(read(os.path.join(out, name[:-3]))))
+                continue
+            hashed = re.search(r"\.([0-9a-f]{12})\.[a-z]+$", name)
+            if name in ("valdrun.html", "valdrun-sw.js"):
+                self.assertIsNone(hashed)
+            else:
+                self.assertEqual(hashed.group(1), hashlib.sha256(content).hexdigest()[:12], name)
+        self.assertIn('"version":"%s"' % build["version"], read(os.path.join(out, "valdrun.html")).decode())
+
+    def test_the_worker_keeps_every_file_of_its_build(self):
+        out, build = self.make("page")
+        worker = read(os.path.join(out, "valdrun-sw.js")).decode()
+        kept = json.loads(re.search(r"const BUILD = (\{.*\});", worker).group(1))
+        self.assertEqual(kept["version"], build["version"])
+        made = sorted(name for name in os.listdir(out)
+                      if not name.endswith(".gz") and name not in ("valdrun.html", "valdrun-sw.js"))
+        self.assertEqual(sorted(kept["files"]), made)
+
+    def test_the_same_input_makes_the_same_bytes(self):
+        first, _ = self.make("first")
+        second, _ = self.make("second")
+        self.assertEqual(sorted(os.listdir(first)), sorted(os.listdir(second)))
+        for name in os.listdir(first):
+            self.assertEqual(read(os.path.join(first, name)), read(os.path.join(second, name)), name)
+
+
+class Server(unittest.TestCase):
+    """serve.py on a small folder: what a browser is sent for each request."""
+
+    HASHED = "valdrun.0123456789ab.js"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="valdrun-serve-")
+        cls.files = {"valdrun.html": b"<!doctype html><title>Valdrun</title>" * 20,
+                     cls.HASHED: b"var Valdrun;\n" * 100, "notes.data": b"\1\2\3"}
+        for name, content in cls.files.items():
+            with open(os.path.join(cls.folder, name), "wb") as out:
+                out.write(content)
+        for name in ("valdrun.html", cls.HASHED):
+            with open(os.path.join(cls.folder, name + ".gz"), "wb") as out:
+                out.write(gzip.compress(cls.files[name], mtime=0))
+        os.mkdir(os.path.join(cls.folder, "inner"))
+        with open(os.path.join(cls.folder, "inner", "secret.data"), "wb") as out:
+            out.write(b"no")
+        cls.server = serve.PageServer(cls.folder).start()
+        cls.port = cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def get(self, path, method="GET", **headers):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        connection.request(method, path, headers=headers)
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response, body
+
+    def test_files_go_out_compressed_to_a_browser_that_takes_gzip(self):
+        cases = [  # path, Accept-Encoding, compressed
+            ("/" + self.HASHED, "gzip, deflate, br", True),
+            ("/" + self.HASHED, "br;q=1.0, gzip;q=0.5", True),
+            ("/" + self.HASHED, "gzip;q=0", False),
+            ("/" + self.HASHED, "", False),
+            ("/notes.data", "gzip", False),  # no gzipped twin
+        ]
+        for path, accepted, compressed in cases:
+            with self.subTest(path=path, accepted=accepted):
+                response, body = self.get(path, **({"Accept-Encoding": accepted} if accepted else {}))
+                self.assertEqual(response.status, 200)
+                name = path.lstrip("/")
+                self.assertEqual(response.getheader("Content-Encoding"), "gzip" if compressed else None)
+                self.assertEqual(gzip.decompress(body) if compressed else body, self.files[name])
+                self.assertEqual(int(response.getheader("Content-Length")), len(body))
+
+    def test_types_and_how_long_a_browser_may_keep_a_file(self):
+        cases = [  # path, type, cache rule
+            ("/valdrun.html", "text/html; charset=utf-8", "no-cache"),
+            ("/" + self.HASHED, "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"),
+            ("/notes.data", "application/octet-stream", "no-cache"),
+        ]
+        for path, kind, rule in cases:
+            with self.subTest(path=path):
+                response, _ = self.get(path)
+                self.assertEqual(response.getheader("Content-Type"), kind)
+                self.assertEqual(response.getheader("Cache-Control"), rule)
+                self.assertEqual(response.getheader("X-Content-Type-Options"), "nosniff")
+
+    def test_a_file_unchanged_is_not_sent_again(self):
+        response, _ = self.get("/valdrun.html", **{"Accept-Encoding": "gzip"})
+        tag = response.getheader("ETag")
+        again, body = self.get("/valdrun.html", **{"Accept-Encoding": "gzip", "If-None-Match": tag})
+        self.assertEqual((again.status, body), (304, b""))
+        plain, _ = self.get("/valdrun.html", **{"If-None-Match": tag})
+        self.assertEqual(plain.status, 200)  # another encoding, another tag
+
+    def test_only_the_folders_own_files(self):
+        for path in ("/missing.js", "/inner/secret.data", "/../" + os.path.basename(self.folder) + "/notes.data",
+                     "/%2e%2e/etc/passwd", "/valdrun.html.gz", "/.hidden", "/inner"):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path)[0].status, 404)
+
+    def test_the_folder_leads_to_the_page(self):
+        response, _ = self.get("/")
+        self.assertEqual((response.status, response.getheader("Location")), (302, "valdrun.html"))
+
+    def test_head_and_other_methods(self):
+        response, body = self.get("/" + self.HASHED, method="HEAD")
+        self.assertEqual((response.status, body), (200, b""))
+        self.assertEqual(int(response.getheader("Content-Length")), len(self.files[self.HASHED]))
+        self.assertEqual(self.get("/valdrun.html", method="POST")[0].status, 501)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The size the game's page draws at, in a headless Chromium:
+- with the frame-rate guard off (?guard=off), the drawing is the largest 4:3 box of the
+  page's window times the device's pixel ratio: 1440 by 1080 in a 1920 by 1080 window at a
+  ratio of 1, 2880 by 2160 at a ratio of 2, 1200 by 900 in a 1024 by 600 window at 1.5;
+  each change of the window or of the ratio while the game runs reaches it as a new size,
+  and the menu is drawn whole at each;
+- full screen draws at the screen's own size, and back in the page at the box's again;
+- with drawing slowed in proportion to its size (a delay in every frame, added by the test),
+  the guard draws smaller, never below 640 by 480 and always 4:3, and back at the full size
+  once drawing is fast again.
+Every step waits for what it needs with a generous deadline.
+
+    test_page_screen.py BUILD_DIR SOURCE_DIR     (the page built in BUILD_DIR/web/page)
+"""
+
+import io
+import os
+import sys
+import time
+
+SOURCE = os.path.abspath(sys.argv[2])
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import checklist  # noqa: E402
+import chromium  # noqa: E402
+import shot  # noqa: E402
+
+PAGE_DIR = os.path.join(os.path.abspath(sys.argv[1]), "web", "page")
+DEADLINE = 60    # seconds for anything to happen, however busy the machine
+GUARD_DEADLINE = 180  # the guard measures a second or so at each step of its way
+GAME_WIDTH, GAME_HEIGHT = 640, 480
+
+DRAWING = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
+# Each frame also waits, in the page's own time, a millisecond for every 15,000 pixels beyond
+# 640 by 480 while window.slowDrawing is set: frames far too slow at any size the guard can
+# choose above 640 by 480 but the smallest steps.
+SLOW_DRAWING = """
+window.slowDrawing = false;
+const plainFrame = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = function(callback) {
+    return plainFrame(function(time) {
+        callback(time);
+        const canvas = document.getElementById('canvas');
+        if (window.slowDrawing && canvas) {
+            const until = performance.now() + Math.max(0, canvas.width * canvas.height - 640 * 480) / 15000;
+            while (performance.now() < until) {}
+        }
+    });
+};
+"""
+
+checks = checklist.Checklist()
+check = checks.check
+
+
+def until(condition, timeout=DEADLINE):
+    return checklist.until(condition, timeout)
+
+
+def window(page, width, height, ratio):
+    page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                     "deviceScaleFactor": ratio, "mobile": False})
+
+
+def until_drawing(page, size):
+    return page.until("%s.join('x') === %r" % (DRAWING, "%dx%d" % size), DEADLINE)
+
+
+def shows_menu(page):
+    """Whether the game runs and its picture shows the menu, whole."""
+    return page.until("window.framesShown.length > 0", DEADLINE) and until(
+        lambda: page.until_frames(3) and shot.screen(shot.load(io.BytesIO(page.png()))) == "menu")
+
+
+def box_times_ratio(server, page):
+    page.navigate(server.url + "valdrun.html?guard=off")
+    check("the menu shows", shows_menu(page), "no menu")
+    for width, height, ratio, size in ((1920, 1080, 1, (1440, 1080)), (1920, 1080, 2, (2880, 2160)),
+                                       (1024, 600, 1.5, (1200, 900))):
+        window(page, width, height, ratio)
+        case = "a %dx%d window at a pixel ratio of %g" % (width, height, ratio)
+        check(case + " draws at %dx%d" % size, until_drawing(page, size), page.evaluate(DRAWING))
+        check(case + " shows the whole menu", shows_menu(page), "no menu")
+
+
+def full_screen(server, page):
+    window(page, 1024, 600, 1)
+    page.navigate(server.url + "valdrun.html?guard=off")
+    check("the page in a 1024x600 window draws at 800x600", until_drawing(page, (800, 600)),
+          page.evaluate(DRAWING))
+    check("and shows the menu", shows_menu(page), "no menu")
+    page.press("F1")
+    full = page.until("document.fullscreenElement !== null", DEADLINE)
+    check("F1 goes full screen", full, "no full screen")
+    screen = page.evaluate("[screen.width, screen.height]")
+    height = min(screen[1], screen[0] * 3 // 4)
+    check("full screen draws at the screen's size", until_drawing(page, (height * 4 // 3, height)),
+          "%s on a %s screen" % (page.evaluate(DRAWING), screen))
+    page.press("F1")
+    page.until("document.fullscreenElement === null", DEADLINE)
+    check("back in the page it draws at the box's size", until_drawing(page, (800, 600)),
+          page.evaluate(DRAWING))
+    check("and shows the menu", shows_menu(page), "no menu")
+
+
+def guard(server, page):
+    window(page, 1280, 720, 1)  # a box of 960 by 720
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": SLOW_DRAWING})
+    page.navigate(server.url + "valdrun.html")
+    check("the guard starts at the box's size", until_drawing(page, (960, 720)), page.evaluate(DRAWING))
+    check("the menu shows", shows_menu(page), "no menu")
+    sizes = set()  # every size seen
+
+    def drawing():
+        size = tuple(page.evaluate(DRAWING))
+        sizes.add(size)
+        return size
+    page.evaluate("window.slowDrawing = true")
+    check("slow drawing makes the guard draw smaller", until(lambda: drawing()[1] < 720, GUARD_DEADLINE),
+          str(sizes))
+    # On to the smallest steps, where the slowed frames are fast again.
+    until(lambda: drawing()[1] <= 560, GUARD_DEADLINE)
+    page.evaluate("window.slowDrawing = false")
+    check("fast drawing brings the guard back to the box's size",
+          until(lambda: drawing() == (960, 720), GUARD_DEADLINE), str(sizes))
+    low = [size for size in sizes if size[0] < GAME_WIDTH or size[1] < GAME_HEIGHT]
+    check("never below 640x480", not low, str(sorted(sizes)))
+    skewed = [size for size in sizes if size[0] * 3 != size[1] * 4]
+    check("always 4:3", not skewed, str(sorted(sizes)))
+    print("sizes the guard drew at: %s" % " ".join("%dx%d" % size for size in sorted(sizes)))
+
+
+def main():
+    started = time.monotonic()
+    server = chromium.Server(PAGE_DIR)
+    browser = chromium.Browser()
+    try:
+        for case in (box_times_ratio, full_screen, guard):
+            page = browser.new_page()
+            try:
+                case(server, page)
+            except Exception as error:  # the page went away, or the browser stopped answering
+                check(case.__name__.replace("_", " "), False, "broken off: %r" % error)
+            page.close()
+            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")), flush=True)
+    finally:
+        browser.close()
+        server.close()
+    return checks.summary()
+
+
+sys.exit(main())

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The game's page measured in headless Chromium, WebGL drawn in software (SwiftShader):
+"""The game's page measured in headless Chromium, WebGL drawn in software (SwiftShader), in a
+browser that is already running (it has shown a page before) with its cache emptied before
+each load:
 
-- the first frame: milliseconds from the start of the navigation to the end of the first
-  picture, in a browser just started with a new profile (cold) and on a second load in the
-  same browser (warm);
-- frames a second in a duel of two computer pilots, counted over its first seconds;
-- what a player downloads: the page's files and their sizes gzipped (gzip -9).
+- the start on "fast 3G" (1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip): when the page
+  first paints (its name and progress bar) and when the game's first picture has been drawn,
+  both from the start of the navigation;
+- the same first picture with the network as fast as this machine's loopback;
+- a duel of two computer pilots in a 1280 by 720 and a 1920 by 1080 window: frames a second
+  (the median of one-second spans), the 95th percentile of the frames' intervals, and the
+  size the frame-rate guard chose to draw at;
+- what a player downloads: each file of the page's folder, as served gzipped, and what the
+  menu needs before its first picture.
 
 A benchmark, no test: it prints what it measures and checks nothing.
 
@@ -14,11 +20,10 @@ A benchmark, no test: it prints what it measures and checks nothing.
 
 builds the page with tools/web.sh into build-web/ first. --screenshot saves a picture of the
 page in a duel (docs/web-page.png in the README); --chromium-flag adds a flag to the test's
-(tests/support/chromium.py), such as --disable-gpu for software compositing.
+(tests/support/chromium.py).
 """
 
 import argparse
-import gzip
 import os
 import statistics
 import subprocess
@@ -28,54 +33,79 @@ import time
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import chromium  # noqa: E402
+import pagefolder  # noqa: E402
 
-PAGE_DIR = os.path.join(SOURCE, "build-web")
-FILES = ("valdrun.html", "valdrun.js", "valdrun.wasm", "valdrun.data")
+PAGE_DIR = os.path.join(SOURCE, "build-web", "page")
 LOAD_DEADLINE = 120
-SETTLE_FRAMES = 30  # frames of the duel left out of the count, while it starts
+SETTLE_FRAMES = 120  # frames of the duel left out of the count, while it starts and the guard settles
+FAST_3G = (150, 1_600_000 / 8, 750_000 / 8)  # round trip (ms), down and up (bytes a second)
+WINDOWS = ((1280, 720), (1920, 1080))
 
 
-def gzipped_sizes():
-    """Each file's size, plain and gzipped."""
-    sizes = {}
-    for name in FILES:
-        with open(os.path.join(PAGE_DIR, name), "rb") as f:
-            content = f.read()
-        sizes[name] = (len(content), len(gzip.compress(content, 9)))
-    return sizes
+def served_size(name):
+    """The bytes a browser that takes gzip gets for a file of the page's folder."""
+    path = os.path.join(PAGE_DIR, name)
+    return os.path.getsize(path + ".gz" if os.path.exists(path + ".gz") else path)
 
 
-def first_frame(page, url):
+def start(page, url, network):
+    """(first paint, first picture) in ms from the start of the navigation."""
+    page.send("Network.enable")
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    page.send("Network.clearBrowserCache")
+    page.throttle(*network)
     page.navigate(url, LOAD_DEADLINE)
     if not page.until("window.framesShown.length > 0", LOAD_DEADLINE):
-        raise RuntimeError("no frame in %d s" % LOAD_DEADLINE)
-    return page.first_frame_ms()
+        raise RuntimeError("no picture in %d s" % LOAD_DEADLINE)
+    paint = page.evaluate("performance.getEntriesByType('paint').map((e) => e.startTime)[0]")
+    frame = page.first_frame_ms()
+    page.throttle(0, -1, -1)
+    return paint, frame
 
 
-def duel_frame_rate(page, seconds):
-    """Frames a second over the given seconds of a duel of two computer pilots."""
+def duel(page, url, window, seconds):
+    """(frames a second, 95th percentile of the intervals in ms, drawing size) of a duel."""
+    width, height = window
+    page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                     "deviceScaleFactor": 1, "mobile": False})
+    page.navigate(url, LOAD_DEADLINE)
+    page.until("window.framesShown.length > 0", LOAD_DEADLINE)
+    page.until("document.getElementById('on-its-way').hidden", LOAD_DEADLINE)
     page.press("o", "p", "p", "Enter")
-    page.until_frames(SETTLE_FRAMES)
-    start = page.evaluate("[window.framesShown.length, performance.now()]")
+    page.until_frames(SETTLE_FRAMES, LOAD_DEADLINE)
+    first = page.frames()
     time.sleep(seconds)  # the span measured
-    end = page.evaluate("[window.framesShown.length, performance.now()]")
-    return (end[0] - start[0]) / ((end[1] - start[1]) / 1000)
+    shown = page.evaluate("window.framesShown.slice(%d)" % first)
+    intervals = [b - a for a, b in zip(shown, shown[1:])]
+    spans = []
+    start_at = shown[0]
+    count = 0
+    for at in shown[1:]:
+        count += 1
+        if at - start_at >= 1000:
+            spans.append(count * 1000 / (at - start_at))
+            start_at, count = at, 0
+    size = page.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+    page.send("Emulation.clearDeviceMetricsOverride")
+    return statistics.median(spans), statistics.quantiles(intervals, n=20)[18], "%dx%d" % tuple(size)
 
 
-def one_run(url, duel_seconds, screenshot):
+def one_run(server, duel_seconds, screenshot):
     browser = chromium.Browser()
     try:
         page = browser.new_page()
-        cold = first_frame(page, url)
-        warm = first_frame(page, url)
-        page.until_frames(SETTLE_FRAMES)
-        fps = duel_frame_rate(page, duel_seconds)
+        page.navigate("data:text/html,<p>A browser already running has shown a page.</p>")
+        page.until("performance.getEntriesByType('paint').length > 0", LOAD_DEADLINE)
+        url = server.url + "valdrun.html"
+        results = {"fast 3G": start(page, url, FAST_3G), "loopback": start(page, url, (0, -1, -1))}
+        for window in WINDOWS:
+            results[window] = duel(page, url, window, duel_seconds)
         if screenshot:
             page.screenshot(screenshot, "main")
-        console = page.console()
+        results["console"] = len(page.console())
     finally:
         browser.close()
-    return cold, warm, fps, console
+    return results
 
 
 def main():
@@ -89,27 +119,44 @@ def main():
     subprocess.run([os.path.join(SOURCE, "tools", "web.sh")], check=True, stdout=subprocess.DEVNULL)
 
     server = chromium.Server(PAGE_DIR)
-    results = []
+    runs = []
     try:
         for run in range(args.runs):
             shot = args.screenshot if run == args.runs - 1 else None
-            cold, warm, fps, console = one_run(server.url + "valdrun.html", args.duel_seconds, shot)
-            results.append((cold, warm, fps))
-            print("run %d: first frame %4.0f ms cold, %4.0f ms warm; duel %.1f frames a second; "
-                  "%d console lines" % (run + 1, cold, warm, fps, len(console)), flush=True)
+            results = one_run(server, args.duel_seconds, shot)
+            runs.append(results)
+            print("run %d: fast 3G paint %4.0f ms, picture %4.0f ms; loopback picture %4.0f ms; %s; "
+                  "%d console lines" % (run + 1, *results["fast 3G"], results["loopback"][1],
+                                        "; ".join("%dx%d window %.1f frames a second, p95 %.1f ms at %s"
+                                                  % (*window, *results[window]) for window in WINDOWS),
+                                        results["console"]), flush=True)
     finally:
         server.close()
 
-    for column, name, unit in ((0, "first frame, cold", "ms"), (1, "first frame, warm", "ms"),
-                               (2, "duel", "frames a second")):
-        values = [r[column] for r in results]
-        print("%-18s median %7.1f  min %7.1f  max %7.1f  %s" % (
+    rows = [("fast 3G: first paint", lambda r: r["fast 3G"][0], "ms"),
+            ("fast 3G: first picture", lambda r: r["fast 3G"][1], "ms"),
+            ("loopback: first picture", lambda r: r["loopback"][1], "ms")]
+    for window in WINDOWS:
+        rows += [("%dx%d: frames a second" % window, lambda r, w=window: r[w][0], ""),
+                 ("%dx%d: p95 interval" % window, lambda r, w=window: r[w][1], "ms")]
+    for name, value, unit in rows:
+        values = [value(r) for r in runs]
+        print("%-27s median %7.1f  min %7.1f  max %7.1f  %s" % (
             name, statistics.median(values), min(values), max(values), unit))
+    for window in WINDOWS:
+        print("%dx%d: drawn at %s" % (*window, ", ".join(r[window][2] for r in runs)))
+
+    build = pagefolder.read_build(PAGE_DIR)
+    menu = [build["glue"]["url"], build["wasm"]["url"], build["packages"][0]["url"]]
     total = 0
-    for name, (size, packed) in gzipped_sizes().items():
-        total += packed
-        print("%-13s %9d bytes, %8d gzipped" % (name, size, packed))
-    print("%-13s %9s        %8d gzipped" % ("in all", "", total))
+    for name in sorted(os.listdir(PAGE_DIR)):
+        if not name.endswith(".gz"):
+            total += served_size(name)
+            print("%-32s %9d bytes, %8d served" % (name, os.path.getsize(os.path.join(PAGE_DIR, name)),
+                                                   served_size(name)))
+    print("%-32s %9s        %8d served" % ("in all", "", total))
+    print("%-32s %9s        %8d served" % ("before the menu's first picture", "",
+                                           served_size("valdrun.html") + sum(served_size(n) for n in menu)))
 
 
 main()

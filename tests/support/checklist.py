@@ -14,6 +14,7 @@ class Checklist:
     def __init__(self):
         self.passes = 0
         self.failures = 0
+        self.started = time.monotonic()
 
     def check(self, name, ok, detail=""):
         """Counts the check; prints its name and detail when it fails. Returns ok."""
@@ -23,6 +24,18 @@ class Checklist:
             self.failures += 1
             print("FAIL: %s: %s" % (name, detail), flush=True)
         return ok
+
+    def play(self, case, *arguments):
+        """Runs one case of a test, and says how long the test has taken when it is over. A
+        case that breaks off (the program went away, or stopped answering) fails; False then."""
+        name = case.__name__.replace("_", " ")
+        try:
+            case(*arguments)
+            broken = False
+        except Exception as error:
+            broken = not self.check(name, False, "broken off: %r" % error)
+        print("done in %.0f s: %s" % (time.monotonic() - self.started, name), flush=True)
+        return not broken
 
     def summary(self):
         """Prints the counts; the exit status of the test."""

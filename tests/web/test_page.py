@@ -413,7 +413,6 @@ def damaged_files(browser, work):
 
 
 def main():
-    started = time.monotonic()
     work = tempfile.mkdtemp(prefix="valdrun-web-")
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser()
@@ -423,17 +422,11 @@ def main():
         # it nowhere known, and the rest are not played.
         for case in (menu_and_key_repeats, both_players_at_once, the_browsers_own_keys,
                      computer_duel_with_hidden_tab, full_screen_and_back, escape_ends, play_again):
-            name = case.__name__.replace("_", " ")
-            try:
-                case(game)
-            except Exception as error:  # the page went away, or the browser stopped answering
-                check(name, False, "broken off: %r" % error)
+            if not checks.play(case, game):
                 break
-            print("done in %.0f s: %s" % (time.monotonic() - started, name), flush=True)
         console = game.console()
         check("nothing in the console", console == [], "\n".join("%s: %s" % line for line in console))
-        damaged_files(browser, work)
-        print("done in %.0f s: damaged files" % (time.monotonic() - started))
+        checks.play(damaged_files, browser, work)
     finally:
         browser.close()
         server.close()

@@ -18,7 +18,6 @@ Every step waits for what it needs with a generous deadline.
 import io
 import os
 import sys
-import time
 
 SOURCE = os.path.abspath(sys.argv[2])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
@@ -132,18 +131,13 @@ def guard(server, page):
 
 
 def main():
-    started = time.monotonic()
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser()
     try:
         for case in (box_times_ratio, full_screen, guard):
             page = browser.new_page()
-            try:
-                case(server, page)
-            except Exception as error:  # the page went away, or the browser stopped answering
-                check(case.__name__.replace("_", " "), False, "broken off: %r" % error)
+            checks.play(case, server, page)
             page.close()
-            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")), flush=True)
     finally:
         browser.close()
         server.close()

@@ -23,7 +23,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 SOURCE = os.path.abspath(sys.argv[2])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
@@ -240,23 +239,14 @@ def failures_said(browser, server):
 
 
 def main():
-    started = time.monotonic()
     work = tempfile.mkdtemp(prefix="valdrun-start-")
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser()
     try:
         for case in (progress_before_the_menu, duel_held_back, packages_that_do_not_arrive, failures_said):
-            try:
-                case(browser, server)
-            except Exception as error:  # the page went away, or the browser stopped answering
-                check(case.__name__.replace("_", " "), False, "broken off: %r" % error)
-            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")), flush=True)
+            checks.play(case, browser, server)
         for case in (offline_after_one_visit, rebuilt_page_taken_whole):
-            try:
-                case(browser, work)
-            except Exception as error:
-                check(case.__name__.replace("_", " "), False, "broken off: %r" % error)
-            print("done in %.0f s: %s" % (time.monotonic() - started, case.__name__.replace("_", " ")), flush=True)
+            checks.play(case, browser, work)
     finally:
         browser.close()
         server.close()

@@ -4,13 +4,19 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "app/happlication.h"
+#include "app/hdatafiles.h"
 #include "match/gengine.h"
 #include "screens/mmenu.h"
+#include "support/filenames.h"
 #include "support/glcontext.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -123,6 +129,32 @@ TEST_F(Menu, LogoTurns125DegreesASecondAfterTheSkippedFirstUpdate)
     EXPECT_EQ(menu()->angle, 1.0f);
     app.update(1000);
     EXPECT_EQ(menu()->angle, 126.0f);
+}
+
+// A page downloads the menu's files first and shows the menu before the rest arrive: in a
+// folder of the menu's files alone, with the pictures that models name, the menu shows whole
+// and misses nothing.
+TEST(MenuFiles, AreAllTheMenuOpens)
+{
+    ensureGlContext();
+    TempDir folder;
+    for (const std::string& name : fileNames(VALDRUN_DATA_DIR)) {
+        bool menuFile = std::find(std::begin(MENU_FILES), std::end(MENU_FILES), name) != std::end(MENU_FILES);
+        bool listed = std::find(std::begin(DATA_FILES), std::end(DATA_FILES), name) != std::end(DATA_FILES);
+        if (menuFile || !listed) {
+            std::ifstream file(std::string(VALDRUN_DATA_DIR) + "/" + name, std::ios::binary);
+            folder.write(name, std::string(std::istreambuf_iterator<char>(file), {}));
+        }
+    }
+    ScopedChdir inFolder(folder.dir);
+    testing::internal::CaptureStderr();
+    {
+        HApplication app;
+        app.switchToMenu();
+        app.update(1);
+        app.draw();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Menu, DrawsWithoutItsFilesAndLeavesNoGlError)

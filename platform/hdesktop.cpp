@@ -160,7 +160,10 @@ void fullScreenSize(int& width, int& height)
     }
 }
 
-// SDL's window on X, with its display; false where the window is not on X.
+// SDL's window on X as the window manager sees it, with its display; false where the window is
+// not on X. The classic library draws in a window of its own inside the one it hands to the
+// window manager (its wmwindow), and only that outer one is framed, moved and resized;
+// sdl12-compat has the one window and names no wmwindow.
 static bool xWindow(Display*& display, Window& window)
 {
     SDL_SysWMinfo info;
@@ -168,7 +171,7 @@ static bool xWindow(Display*& display, Window& window)
     if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.window)
         return false;
     display = info.info.x11.display;
-    window = info.info.x11.window;
+    window = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
     return true;
 }
 

@@ -28,13 +28,13 @@ static void windowSizeFor(int& width, int& height)
 static SDL_Surface* openFullScreen(int width, int height, int bitsPerPixel)
 {
     SDL_Surface* screen = nullptr;
+    int fullWidth = width;
+    int fullHeight = height;
+    windowSizeFor(width, height);
     if (fullScreenChangesTheMode()) {
-        int fullWidth = width;
-        int fullHeight = height;
         fullScreenSize(fullWidth, fullHeight);
         screen = SDL_SetVideoMode(fullWidth, fullHeight, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
     } else {
-        windowSizeFor(width, height);
         screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
     }
     if (!screen)
@@ -74,8 +74,8 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
 }
 
 // Where full screen changes the video mode, the mode is set again, in full screen at the
-// desktop's size or in the window, with the same depth, which keeps the OpenGL context and its
-// textures.
+// desktop's size or in the window the settings ask for (see windowSizeFor), with the same
+// depth, which keeps the OpenGL context and its textures.
 static bool setModeAgain(SDL_Surface* screen, int windowWidth, int windowHeight, bool& resized)
 {
     int    width = windowWidth;
@@ -84,6 +84,8 @@ static bool setModeAgain(SDL_Surface* screen, int windowWidth, int windowHeight,
     if (!(screen->flags & SDL_FULLSCREEN)) {
         flags |= SDL_FULLSCREEN;
         fullScreenSize(width, height);
+    } else {
+        windowSizeFor(width, height);
     }
     screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, flags);
     resized = screen != nullptr;

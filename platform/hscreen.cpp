@@ -22,30 +22,25 @@ static void windowSizeFor(int& width, int& height)
 }
 
 // Full screen at the start: where full screen changes the video mode, the desktop's size in
-// full screen; elsewhere a window that the window manager is asked to make full screen, so that
-// it knows the window to give back, as after F1. Where no window manager makes windows full
-// screen, a window, as F1 would leave it.
+// full screen, which needs no window manager; elsewhere a window that the window manager is
+// asked to make full screen, so that it knows the window to give back, as after F1. Where no
+// window manager makes windows full screen, a window, as F1 would leave it.
 static SDL_Surface* openFullScreen(int width, int height, int bitsPerPixel)
 {
-    SDL_Surface* screen = nullptr;
-    int fullWidth = width;
-    int fullHeight = height;
-    windowSizeFor(width, height);
     if (fullScreenChangesTheMode()) {
-        fullScreenSize(fullWidth, fullHeight);
-        screen = SDL_SetVideoMode(fullWidth, fullHeight, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
-    } else {
-        screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
+        fullScreenSize(width, height);
+        return SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
     }
+    windowSizeFor(width, height);
+    SDL_Surface* screen = SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL);
     if (!screen)
         return nullptr;
     if (!windowManagerDoesFullScreen()) {
         SDL_SetError(NO_FULL_SCREEN);
         std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
-        return (screen->flags & SDL_FULLSCREEN) ? SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL)
-                                                : screen;
+        return screen;
     }
-    if (fullScreenChangesTheMode() || askFullScreen(true, width, height))
+    if (askFullScreen(true, width, height))
         return screen;
     // Not on X: SDL's own full screen.
     return SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
@@ -75,7 +70,8 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
 
 // Where full screen changes the video mode, the mode is set again, in full screen at the
 // desktop's size or in the window the settings ask for (see windowSizeFor), with the same
-// depth, which keeps the OpenGL context and its textures.
+// depth, which keeps the OpenGL context and its textures. The library makes this full screen
+// itself, over every other window, without a window manager.
 static bool setModeAgain(SDL_Surface* screen, int windowWidth, int windowHeight, bool& resized)
 {
     int    width = windowWidth;
@@ -98,6 +94,8 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
     SDL_Surface* screen = SDL_GetVideoSurface();
     if (!screen)
         return false;
+    if (fullScreenChangesTheMode())
+        return setModeAgain(screen, windowWidth, windowHeight, resized);
     bool full = (screen->flags & SDL_FULLSCREEN) || windowIsFullScreen();
     // Without a window manager to answer, SDL would take the window for as large as the
     // desktop while it stays as it was, and show a magnified corner of the picture in it.
@@ -105,8 +103,6 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
         SDL_SetError(NO_FULL_SCREEN);
         return false;
     }
-    if (fullScreenChangesTheMode())
-        return setModeAgain(screen, windowWidth, windowHeight, resized);
     // The window manager's answer comes as a resize of the window, which followWindowSize
     // takes. The drawable keeps the window's size all through full screen, so it is the size
     // of the window to give back.

@@ -6,8 +6,9 @@
 constexpr const char* NO_FULL_SCREEN = "no window manager on this desktop makes windows full screen";
 
 // Starts SDL on a display a player sees (see startVideo) and opens a double-buffered OpenGL
-// drawable of width by height pixels, a window or full screen (a window where no window
-// manager gives full screen), with at least depthBits of depth when above 0. Prints the
+// drawable of width by height pixels, a window or full screen (a window where full screen is
+// the window manager's to give and none gives it), with at least depthBits of depth when
+// above 0. Prints the
 // game's message and returns the exit status it calls for, 1 when SDL cannot start and 2
 // when the video mode cannot be set; 0 once the drawable is open.
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits = 0);

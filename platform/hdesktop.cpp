@@ -244,3 +244,39 @@ bool askFullScreen(bool full, int windowWidth, int windowHeight)
     XFlush(display);
     return true;
 }
+
+// The place of SDL's window on the screen: the top left corner of the window itself, inside any
+// frame a window manager has put around it.
+static bool placeKept = false;
+static int  keptX = 0;
+static int  keptY = 0;
+
+void keepWindowPlace()
+{
+    Display* display = nullptr;
+    Window   window = None;
+    Window   child = None;
+    placeKept = xWindow(display, window)
+        && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &keptX,
+                                 &keptY, &child);
+}
+
+// Window managers read a window's request to move as the place of its frame or of the window
+// inside it, as the gravity in its size hints says: with static gravity, the window's own.
+// SDL sets the hints anew with every video mode.
+void giveBackWindowPlace()
+{
+    Display* display = nullptr;
+    Window   window = None;
+    if (!placeKept || !xWindow(display, window))
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    long given = 0;
+    XGetWMNormalHints(display, window, hints, &given);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+    XMoveWindow(display, window, keptX, keptY);
+    XFlush(display);
+}

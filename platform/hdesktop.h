@@ -34,3 +34,10 @@ bool windowIsFullScreen();
 // windowWidth by windowHeight pixels, which asks not to be resized. False where the window is
 // not on X; whether a window manager answers is windowManagerDoesFullScreen's question.
 bool askFullScreen(bool full, int windowWidth, int windowHeight);
+
+// Where full screen changes the video mode, the window manager sees the window take the
+// screen's size and moves it where that fits. keepWindowPlace keeps the window's place on the
+// screen before full screen, and giveBackWindowPlace puts the window back there after, as a
+// window manager does with a window it has made full screen itself.
+void keepWindowPlace();
+void giveBackWindowPlace();

@@ -68,22 +68,38 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
     return 0;
 }
 
+// The window that full screen gives back where full screen changes the video mode: the one it
+// was entered from, at its size (a window resized from outside keeps its new size) and in its
+// place, as a window manager gives back a window it has made full screen; after a start in
+// full screen, the window the settings ask for (see windowSizeFor).
+static int windowWidthBack = 0;
+static int windowHeightBack = 0;
+
 // Where full screen changes the video mode, the mode is set again, in full screen at the
-// desktop's size or in the window the settings ask for (see windowSizeFor), with the same
-// depth, which keeps the OpenGL context and its textures. The library makes this full screen
-// itself, over every other window, without a window manager.
+// desktop's size or in the window, with the same depth, which keeps the OpenGL context and its
+// textures. The library makes this full screen itself, over every other window, without a
+// window manager.
 static bool setModeAgain(SDL_Surface* screen, int windowWidth, int windowHeight, bool& resized)
 {
+    bool   toFull = !(screen->flags & SDL_FULLSCREEN);
     int    width = windowWidth;
     int    height = windowHeight;
     Uint32 flags = SDL_OPENGL;
-    if (!(screen->flags & SDL_FULLSCREEN)) {
+    if (toFull) {
+        windowWidthBack = screen->w;
+        windowHeightBack = screen->h;
+        keepWindowPlace();
         flags |= SDL_FULLSCREEN;
         fullScreenSize(width, height);
+    } else if (windowWidthBack > 0) {
+        width = windowWidthBack;
+        height = windowHeightBack;
     } else {
         windowSizeFor(width, height);
     }
     screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, flags);
+    if (screen && !toFull)
+        giveBackWindowPlace();
     resized = screen != nullptr;
     return resized;
 }

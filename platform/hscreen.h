@@ -13,10 +13,11 @@ constexpr const char* NO_FULL_SCREEN = "no window manager on this desktop makes 
 // when the video mode cannot be set; 0 once the drawable is open.
 int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits = 0);
 
-// Switches between full screen and a window: the window it had, or windowWidth by windowHeight
-// pixels where full screen changes the video mode. False when it does not switch (SDL_GetError
-// says why). Sets resized when the drawable has changed its size, which the OpenGL set-up must
-// then follow.
+// Switches between full screen and a window: the window it had, at its size and in its place;
+// after a start in full screen where full screen changes the video mode, a window of
+// windowWidth by windowHeight pixels (three quarters of the desktop's for a 0). False when it
+// does not switch (SDL_GetError says why). Sets resized when the drawable has changed its
+// size, which the OpenGL set-up must then follow.
 bool switchFullScreen(int windowWidth, int windowHeight, bool& resized);
 
 // The window has been resized from outside, by its window manager (told to SDL as width by

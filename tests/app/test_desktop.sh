@@ -114,9 +114,8 @@ for _ in $(seq 1 20); do
         shown=$((shown + 1))
         wmctrl -i -c "$window"
         ended_with $pid 0 && [ ! -s "$err" ] && closed=$((closed + 1))
-    else
-        kill -KILL $pid 2>/dev/null
-        wait $pid
+    elif ! has_ended $pid; then
+        give_up $pid "its window $window not managed by openbox in $deadline s"
     fi
 done
 check "twenty starts show their window" $([ $shown = 20 ]; echo $?) "$shown of 20"

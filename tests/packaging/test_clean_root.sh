@@ -255,7 +255,7 @@ play() {
     game=$! window=
     until_true $deadline game_window $game
     check "$run: the launcher opens the game's window" $? "none: $(cat "$err")" || {
-        kill -KILL $game 2>/dev/null; wait $game; game=; stop_x; return 1; }
+        give_up $game "no window in $deadline s"; game=; stop_x; return 1; }
     runs_on "$1"
     check "$run: the game runs on $1" $? "$(grep -o '/[^ ]*libSDL[^ ]*' "/proc/$game/maps" | sort -u | xargs)"
     until_true $deadline shows_menu

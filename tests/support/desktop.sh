@@ -5,14 +5,20 @@
 shot="$source/tests/support/shot.py"
 
 # start_game [FOLDER]: the game in the data folder (or FOLDER), its window in $window, its
-# messages in $err, a file of its own.
+# messages in $err, a file of its own. A start that shows no window is given up on.
 start_game() {
     started=$((${started:-0} + 1))
     err=$work/stderr.$started
     (cd "${1:-$source/data}" && exec "$build/valdrun") 2>"$err" &
     pid=$!
     window=
-    until_true $deadline game_window $pid
+    until_true $deadline game_window $pid || { give_up $pid "no window in $deadline s"; false; }
+}
+# give_up PID WHY: the game is ended, its evidence kept first (see keep_evidence).
+give_up() {
+    has_ended "$1" || keep_evidence "$1" "$2"
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
 }
 
 # geometry: the window's size and place on the screen, as WIDTHxHEIGHT+X+Y.

@@ -93,10 +93,29 @@ window_shot() {
     [ -n "$2" ] && ! has_ended "$1" && timeout -s KILL 60 import -window "$2" "$3" 2>/dev/null
 }
 
-# ended_with PID STATUS: waits a minute at most for the game to end (then ends it) and checks
-# how it ended; the status is left in $status.
+# keep_evidence PID WHY: what a test has of a game it gives up on, before it ends it: the
+# stacks of all its threads (gdb) and the X server's window tree, printed and kept in a file
+# that outlives the test's folder ($build/evidence, or the temporary folder).
+keep_evidence() {
+    local folder=${build:-${TMPDIR:-/tmp}}/evidence
+    mkdir -p "$folder"
+    local file=$folder/$(date +%Y%m%d-%H%M%S)-$1.txt
+    {
+        echo "== gave up on process $1: $2"
+        echo "== its command: $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)"
+        echo "== its stacks (gdb -batch -p $1 -ex 'thread apply all bt')"
+        gdb -batch -p "$1" -ex 'thread apply all bt' 2>&1
+        echo "== the window tree (xwininfo -root -tree) on ${DISPLAY:-no display}"
+        xwininfo -root -tree 2>&1
+    } >"$file"
+    echo "EVIDENCE of process $1 ($2), kept in $file:"
+    cat "$file"
+}
+
+# ended_with PID STATUS: waits a minute at most for the game to end (then ends it, keeping its
+# evidence) and checks how it ended; the status is left in $status.
 ended_with() {
-    until_true 60 has_ended "$1" || kill -KILL "$1" 2>/dev/null
+    until_true 60 has_ended "$1" || { keep_evidence "$1" "not ended in 60 s"; kill -KILL "$1" 2>/dev/null; }
     wait "$1"
     status=$?
     [ "$status" = "$2" ]
@@ -110,7 +129,7 @@ play_and_close() {
     shift
     "$@" 2>"$work/err" &
     local pid=$!
-    until_true 120 up_or_ended $pid
+    until_true 120 up_or_ended $pid || keep_evidence $pid "not up in 120 s"
     game_up $pid
     check "$label: comes up" $? "it ended first: $(cat "$work/err")"
     kill -TERM $pid 2>/dev/null

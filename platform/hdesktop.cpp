@@ -264,12 +264,17 @@ void keepWindowPlace()
 // Window managers read a window's request to move as the place of its frame or of the window
 // inside it, as the gravity in its size hints says: with static gravity, the window's own.
 // SDL sets the hints anew with every video mode.
-void giveBackWindowPlace()
+void giveBackWindowPlace(int width, int height)
 {
     Display* display = nullptr;
     Window   window = None;
-    if (!placeKept || !xWindow(display, window))
+    if (!xWindow(display, window))
         return;
+    if (!placeKept) {
+        keptX = std::max(0, (DisplayWidth(display, DefaultScreen(display)) - width) / 2);
+        keptY = std::max(0, (DisplayHeight(display, DefaultScreen(display)) - height) / 2);
+        placeKept = true;
+    }
     XSizeHints* hints = XAllocSizeHints();
     long given = 0;
     XGetWMNormalHints(display, window, hints, &given);

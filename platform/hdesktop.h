@@ -36,8 +36,10 @@ bool windowIsFullScreen();
 bool askFullScreen(bool full, int windowWidth, int windowHeight);
 
 // Where full screen changes the video mode, the window manager sees the window take the
-// screen's size and moves it where that fits. keepWindowPlace keeps the window's place on the
-// screen before full screen, and giveBackWindowPlace puts the window back there after, as a
-// window manager does with a window it has made full screen itself.
+// screen's size and moves it where that fits, even partly off the screen. keepWindowPlace keeps
+// the window's place on the screen before full screen, and giveBackWindowPlace puts the window,
+// now of width by height pixels, back there after, as a window manager does with a window it
+// has made full screen itself. After a start in full screen, with no place kept, the window
+// goes to the middle of the screen, where window managers place a new window.
 void keepWindowPlace();
-void giveBackWindowPlace();
+void giveBackWindowPlace(int width, int height);

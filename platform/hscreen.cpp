@@ -71,7 +71,8 @@ int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int d
 // The window that full screen gives back where full screen changes the video mode: the one it
 // was entered from, at its size (a window resized from outside keeps its new size) and in its
 // place, as a window manager gives back a window it has made full screen; after a start in
-// full screen, the window the settings ask for (see windowSizeFor).
+// full screen, the window the settings ask for (see windowSizeFor), in the middle of the
+// screen.
 static int windowWidthBack = 0;
 static int windowHeightBack = 0;
 
@@ -99,7 +100,7 @@ static bool setModeAgain(SDL_Surface* screen, int windowWidth, int windowHeight,
     }
     screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, flags);
     if (screen && !toFull)
-        giveBackWindowPlace();
+        giveBackWindowPlace(width, height);
     resized = screen != nullptr;
     return resized;
 }

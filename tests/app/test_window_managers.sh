@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Full screen and the window's size under one of the desktop's window managers (openbox,
-# fluxbox, icewm, i3) or none, on a 1024 by 768 screen:
+# fluxbox, icewm, i3) or none, on a 1024 by 768 screen, with each of Debian's SDL 1.2
+# libraries: sdl12-compat, which the game is built with, and the classic SDL 1.2.15
+# (libsdl1.2debian, unpacked from Debian's package into the tests' cache and loaded through
+# LD_LIBRARY_PATH; /proc/PID/maps shows which one a game has loaded):
 #   tests/app/test_window_managers.sh BUILD_DIR SOURCE_DIR WINDOW_MANAGER|none
 # - For each setting, a window (640 480 0 0 2), full screen (640 480 0 1 2) and full screen at
 #   the desktop's size (0 0 0 1 2): the start gives the screen, or the window the settings ask
 #   for (three quarters of the screen for a 0), whole and on the screen.
 # - Ten F1 round trips from each: full screen fills the screen with the picture, and the window
-#   comes back every time at the same size and place, with the whole picture. With no window
-#   manager F1 is refused with the game's message and the window stays as it was.
+#   comes back every time at the same size and place (where it was moved to before the first
+#   F1, for a window), with the whole picture. Where full screen is the window manager's to
+#   give (sdl12-compat) and there is none, F1 is refused with the game's message and the
+#   window stays as it was; the classic library makes full screen itself.
 # - A window resized from outside (xdotool, as a window manager may; i3 tiling it) shows the
 #   whole picture at its new size, as a window opened at that size shows it.
 # - Nothing on standard error but the game's documented messages.
@@ -52,9 +57,12 @@ ask_keys() {
     has_keys
 }
 keys_to_game() { until_true $deadline ask_keys; }
-# begin [FOLDER]: the game started, and its window given the keyboard.
+# begin [FOLDER]: the game started, on the library being tried, and its window given the
+# keyboard.
 begin() {
     start_game "$@" || return
+    runs_on_library
+    check "$library: the game runs on $library" $? "it has loaded: $(sdl_in $pid)"
     [ -z "$managing" ] || until_true $deadline managed || return
     keys_to_game
 }
@@ -68,12 +76,45 @@ quit() {
     check "$1: nothing on standard error but the game's messages" $? "$(cat "$err")"
 }
 
-# The reference: the menu as a 640 by 480 window shows it, with no window manager around it.
+# The libraries: sdl12-compat as installed, and the classic one from the tests' cache.
+classic_sdl
+check "the classic SDL 1.2, unpacked from Debian's package" $? "$classic"
+classic_ready=$?
+use_library() {
+    library=$1
+    case $1 in
+    classic) game_libraries=$classic ;;
+    *) game_libraries= ;;
+    esac
+}
+runs_on_library() {
+    case $library in
+    classic) [ "$(sdl_in $pid)" = "classic $(realpath "$classic/libSDL-1.2.so.0")" ] ;;
+    *) [ "$(sdl_in $pid)" = sdl12-compat ] ;;
+    esac
+}
+libraries=sdl12-compat
+[ $classic_ready != 0 ] || libraries="$libraries classic"
+# gives_full_screen: the game gets full screen here: from the window manager with
+# sdl12-compat, from the classic library itself with or without one.
+gives_full_screen() { [ "$library" = classic ] || [ "$manager" != none ]; }
+
+# The reference: the menu as a 640 by 480 window shows it, with no window manager around it;
+# the classic library draws the same picture.
+use_library sdl12-compat
 begin "$(folder '640 480 0 0 2')"
 check "a window" $? "none in $deadline s: $(cat "$err")" || { finish; exit; }
 until_true $deadline take_lit menu
 check "the menu's picture" $? "the window stays dark"
 quit "reference"
+if [ $classic_ready = 0 ]; then
+    use_library classic
+    begin "$(folder '640 480 0 0 2')"
+    check "classic: a window" $? "none in $deadline s: $(cat "$err")"
+    until_true $deadline looks_like menu
+    check "classic: the same menu's picture" $? "$(difference menu) of it differs"
+    quit "classic reference"
+fi
 
 if [ "$manager" != none ]; then
     start_window_manager "$manager"
@@ -81,16 +122,16 @@ if [ "$manager" != none ]; then
     managing=yes
 fi
 
-# round_trips LABEL WINDOW_SIZE: ten times F1 to full screen and F1 back; the window comes back
-# at WINDOW_SIZE, in the same place every time.
+# round_trips LABEL WINDOW_SIZE [PLACE]: ten times F1 to full screen and F1 back; the window
+# comes back at WINDOW_SIZE, in the same place every time: PLACE (+X+Y) when given.
 round_trips() {
-    local label=$1 size=$2 home="" trip back
+    local label=$1 size=$2 home=${3:+$2$3} trip back
     for trip in $(seq 1 $round_trips); do
         xdotool key F1
         until_true $deadline size_is $screen
         check "$label: F1 $trip fills the screen" $? "$(geometry)" || return
         if [ "$trip" = 1 ] || [ "$trip" = $round_trips ]; then
-            until_true $deadline looks_like menu
+            until_true $deadline screen_looks_like menu
             check "$label: F1 $trip: the picture fills the screen" $? "$(difference menu) of it differs"
         fi
         xdotool key F1
@@ -107,54 +148,65 @@ round_trips() {
     done
 }
 
+# moved_away: the window is moved to 100,60, away from where it opened and from the top left
+# corner, so that a window given back in the corner or where it first was shows. A window
+# manager puts its frame there, the window a frame's border and title further in; $place is
+# where the window stands then (+X+Y).
+moved_away() {
+    local x y
+    xdotool windowmove "$window" 100 60 2>/dev/null
+    place=$(geometry | sed 's/^[0-9]*x[0-9]*//')
+    IFS=+ read -r _ x y <<<"$place"
+    [ "${x:-0}" -ge 100 ] && [ "$x" -le 110 ] && [ "${y:-0}" -ge 60 ] && [ "$y" -le 100 ]
+}
+
 # settings SETTINGS FULL WINDOW_SIZE: a start with SETTINGS, full screen or not, and the window
-# it gives, then F1 round trips (or, with no window manager, F1 refused).
+# it gives, then F1 round trips (or, where full screen is not to be had, F1 refused).
 settings() {
-    local label="$manager, $1"
+    local label="$manager, $library, $1" refusals=0
     begin "$(folder "$1")"
     check "$label: a window" $? "none in $deadline s: $(cat "$err")" || return
-    if [ "$2" = full ] && [ "$manager" != none ]; then
+    if [ "$2" = full ] && gives_full_screen; then
         until_true $deadline size_is $screen
         check "$label: the start fills the screen" $? "$(geometry)"
+        until_true $deadline screen_looks_like menu
     else
         until_true $deadline size_is "$3"
         check "$label: a $3 window" $? "$(geometry)"
         on_screen "$(geometry)"
         check "$label: on the screen" $? "$(geometry)"
+        until_true $deadline looks_like menu
     fi
-    until_true $deadline looks_like menu
     check "$label: with the whole picture" $? "$(difference menu) of it differs"
-    if [ "$manager" = none ]; then
-        [ "$(grep -c -x -F "$refused" "$err")" = "$([ "$2" = full ] && echo 1 || echo 0)" ]
-        check "$label: full screen refused, once, where it was asked for" $? "$(cat "$err")"
+    [ "$2" = full ] && ! gives_full_screen && refusals=1
+    [ "$(grep -c -x -F "$refused" "$err")" = $refusals ]
+    check "$label: full screen refused $refusals times" $? "$(cat "$err")"
+    if ! gives_full_screen; then
         xdotool key F1
         until_true $deadline printed "$refused"
         check "$label: F1 says why it cannot" $? "$(cat "$err")"
         size_is "$3" && until_true $deadline looks_like menu
         check "$label: F1 leaves the window whole" $? "$(geometry)"
-    else
-        if [ "$2" = full ]; then
-            xdotool key F1
-            until_true $deadline size_is "$3"
-            check "$label: F1 gives the $3 window" $? "$(geometry)" || return
-        fi
+    elif [ "$2" = full ]; then
+        xdotool key F1
+        until_true $deadline size_is "$3"
+        check "$label: F1 gives the $3 window" $? "$(geometry)" || return
         round_trips "$label" "$3"
+    else
+        until_true $deadline moved_away
+        check "$label: the window moves to 100,60" $? "$(geometry)"
+        round_trips "$label" "$3" "$place"
     fi
     quit "$label"
 }
-settings "640 480 0 0 2" window 640x480
-settings "640 480 0 1 2" full 640x480
-settings "0 0 0 1 2" full 768x576
 
-# A resize from outside. i3 tiles the window when asked; xdotool asks for 800 by 600 as a
-# player's window manager may resize it. openbox keeps a window that asks not to be resized at
-# its size, so there is nothing to follow there.
+# resized: the window has taken a size from outside, as a player's window manager may give it.
+# i3 tiles the window when asked; xdotool asks for 800 by 600. openbox keeps a window that asks
+# not to be resized at its size, so there is nothing to follow there.
 resized() { ! size_is 640x480 && [ -n "$(geometry)" ]; }
-case $manager in
-openbox) ;;
-*)
+resize_from_outside() {
     begin
-    check "a window to resize" $? "none in $deadline s: $(cat "$err")" || { finish; exit; }
+    check "$library: a window to resize" $? "none in $deadline s: $(cat "$err")" || return
     until_true $deadline looks_like menu
     if [ "$manager" = i3 ]; then
         i3-msg "[id=$window] floating disable" >"$work/i3-msg.log" 2>&1
@@ -163,20 +215,27 @@ openbox) ;;
     fi
     until_true $deadline resized
     size=$(geometry | sed 's/+.*//')
-    check "$manager: the window is resized from outside" $? "still $(geometry)"
+    check "$manager, $library: the window is resized from outside" $? "still $(geometry)"
     # The whole picture at the new size is the one a game opened in a window of that size draws.
     resized_game=$pid resized_window=$window resized_err=$err
     begin "$(folder "${size%x*} ${size#*x} 0 0 2")"
-    check "$manager: a window opened at $size" $? "none in $deadline s" || { finish; exit; }
+    check "$manager, $library: a window opened at $size" $? "none in $deadline s" || return
     until_true $deadline take_lit at-that-size
-    check "$manager: its picture" $? "it stays dark"
-    quit "$manager, at $size"
+    check "$manager, $library: its picture" $? "it stays dark"
+    quit "$manager, $library, at $size"
     pid=$resized_game window=$resized_window err=$resized_err
     until_true $deadline looks_like at-that-size
-    check "$manager: the resized window shows the picture drawn at $size" $? \
+    check "$manager, $library: the resized window shows the picture drawn at $size" $? \
         "$(difference at-that-size) of it differs"
-    quit "$manager, resized"
-    ;;
-esac
+    quit "$manager, $library, resized"
+}
+
+for tried in $libraries; do
+    use_library "$tried"
+    settings "640 480 0 0 2" window 640x480
+    settings "640 480 0 1 2" full 640x480
+    settings "0 0 0 1 2" full 768x576
+    [ "$manager" = openbox ] || resize_from_outside
+done
 
 finish

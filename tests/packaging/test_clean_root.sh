@@ -38,10 +38,9 @@ source "$tree/tests/support/script.sh"
 export LC_ALL=C.UTF-8
 deadline=120      # seconds for a window or a picture, however busy the machine
 source=$tree
-source "$tree/tests/support/desktop.sh"
-apt_deadline=1800 # seconds for another apt on this machine to let go of its lock
+source "$tree/tests/support/desktop.sh"  # also apt_lists, host_apt and $test_cache
 
-cache=$(realpath -m "${VALDRUN_ROOT_CACHE:-/var/cache/valdrun-tests}")
+cache=$test_cache
 tarball=$cache/bookworm-minbase.tar
 archives=$cache/archives
 mirror=http://deb.debian.org/debian
@@ -98,15 +97,10 @@ find_package() {
     [ ${#packages[@]} = 1 ]
 }
 
-host_apt() {
-    DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=$apt_deadline "$@" \
-        >>"$work/host-apt.log" 2>&1
-}
-# need_mmdebstrap: installs Debian's mmdebstrap when it is missing. apt-get update gives up at
-# once while another apt holds the lists' lock, so it is tried until it gets through.
+# need_mmdebstrap: installs Debian's mmdebstrap when it is missing.
 need_mmdebstrap() {
     command -v mmdebstrap >/dev/null && return 0
-    until_true $apt_deadline host_apt update && host_apt install -y --no-install-recommends mmdebstrap
+    apt_lists && host_apt install -y --no-install-recommends mmdebstrap
 }
 
 # make_root_tarball: the clean root, made once. mmdebstrap writes to a temporary name in the
@@ -191,12 +185,11 @@ screen_reads() {
 }
 shows_menu() { [ "$(screen_reads)" = menu ]; }
 shows_duel() { case "$(screen_reads)" in duel*) true ;; *) false ;; esac; }
-# runs_on SDL: the running game has the libraries of that SDL 1.2 loaded: sdl12-compat
-# loads SDL 2 under it, the classic library does not.
+# runs_on SDL: the running game has the libraries of that SDL 1.2 loaded (see sdl_in).
 runs_on() {
     case $1 in
-    libsdl1.2-compat-shim) grep -q 'libSDL2-2\.0\.so' "/proc/$game/maps" ;;
-    *) grep -q 'libSDL-1\.2\.so' "/proc/$game/maps" && ! grep -q 'libSDL2' "/proc/$game/maps" ;;
+    libsdl1.2-compat-shim) [ "$(sdl_in $game)" = sdl12-compat ] ;;
+    *) case $(sdl_in $game) in classic*) true ;; *) false ;; esac ;;
     esac
 }
 
@@ -217,8 +210,7 @@ start_x() {
 stop_x() { kill "$xvfb" && wait "$xvfb"; xvfb=; }
 
 # Pictures of the screen and of the game's window, compared as alike compares them.
-screen_shot() { ! has_ended "$game" && timeout -s KILL 60 import -window root "$1" 2>/dev/null; }
-screen_like() { screen_shot "$work/screen.png" && alike "$work/screen.png" "$1"; }
+screen_like() { window_shot "$game" root "$work/screen.png" && alike "$work/screen.png" "$1"; }
 # window_picture FILE: a picture of the game's window, looked for afresh: a window of the game
 # found while it started may be gone by the next look (seen with the classic SDL 1.2 under
 # openbox).

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/happlication.h"
 
-#include <SDL.h>
 #include <GL/gl.h>
 
 #include "match/gengine.h"
 #include "match/gresult.h"
+#include "platform/hwindow.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
 
@@ -41,7 +41,7 @@ void HApplication::draw()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (current)
         current->draw();
-    SDL_GL_SwapBuffers();
+    presentFrame();
 }
 
 HApplication::~HApplication()

@@ -1,49 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/hdisplay.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/hsettings.h"
 #include "assets/hglstate.h"
-#include "platform/hscreen.h"
+#include "platform/hwindow.h"
 
-void initVideo()
+// Opens the window from `settings`, names it and hides the mouse cursor; ends the process
+// with openGlWindow's status when that fails.
+static void initVideo()
 {
-    int failure = openGlScreen(settings.width, settings.height, settings.bitsPerPixel,
+    int failure = openGlWindow(settings.width, settings.height, settings.bitsPerPixel,
                                settings.fullScreen != 0);
     if (failure != 0)
         std::exit(failure);
-    SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
-    SDL_ShowCursor(0);
+    nameWindow(WINDOW_CAPTION);
+    showCursor(false);
+}
+
+// The OpenGL set-up for the drawable as the platform opened it, which may differ from the
+// size asked for.
+static void setupGlForTheDrawable()
+{
+    int width = 0;
+    int height = 0;
+    drawableSize(width, height);
+    setupGl(width, height);
 }
 
 void openDisplay()
 {
     initVideo();
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    setupGl(screen->w, screen->h);
+    setupGlForTheDrawable();
 }
 
 void resizeDisplay(int width, int height)
 {
-    if (followWindowSize(width, height)) {
-        SDL_Surface* screen = SDL_GetVideoSurface();
-        setupGl(screen->w, screen->h);
-    }
+    if (followWindowSize(width, height))
+        setupGlForTheDrawable();
 }
 
 void toggleFullScreen()
 {
     bool resized = false;
     if (!switchFullScreen(settings.width, settings.height, resized)) {
-        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", lastError());
         return;
     }
-    if (resized) {
-        SDL_Surface* screen = SDL_GetVideoSurface();
-        setupGl(screen->w, screen->h);
-    }
+    if (resized)
+        setupGlForTheDrawable();
 }

@@ -4,12 +4,10 @@
 
 constexpr const char* WINDOW_CAPTION = "Valdrun";
 
-// Opens the video mode from `settings` (see openGlScreen), names the window and hides the
-// mouse cursor; ends the process with openGlScreen's status when that fails.
-void initVideo();
-
-// initVideo, then the OpenGL set-up for the surface that SDL actually opened: a width or
-// height of 0 gives the desktop's size, and the projection must follow it.
+// Opens the window from `settings` (see openGlWindow), names it and hides the mouse cursor,
+// then sets OpenGL up for the drawable as it opened: a width or height of 0 gives the
+// desktop's size, and the projection must follow it. Ends the process with openGlWindow's
+// status when the window cannot be opened.
 void openDisplay();
 
 // F1: between window and full screen; a failure is reported and the run goes on.

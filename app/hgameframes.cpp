@@ -2,7 +2,7 @@
 #include "app/hgameframes.h"
 
 #include "app/happlication.h"
-#include "app/hmainloop.h"
+#include "app/heventdispatch.h"
 #include "platform/hframeloop.h"
 
 static bool takeEvents()

@@ -7,7 +7,7 @@
 struct HSettings {
     int width        = 640;  // pixels
     int height       = 480;  // pixels
-    int bitsPerPixel = 0;    // 0 asks SDL for the desktop's depth
+    int bitsPerPixel = 0;    // 0 asks for the desktop's depth
     int fullScreen   = 0;    // 0 window, anything else full screen
     int filterMode   = 0;    // texture filtering: 0 nearest, 1 linear, 2 mipmapped
 };

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Valdrun: start-up, the frame loop and the teardown.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,13 +9,15 @@
 #include "app/hdisplay.h"
 #include "app/hgameframes.h"
 #include "app/hsettings.h"
+#include "platform/hwindow.h"
 
-// Deletes the application with its current screen and closes SDL: a normal end, status 0.
+// Deletes the application with its current screen and closes the window: a normal end,
+// status 0.
 static int endGame()
 {
     delete application;
     application = nullptr;
-    SDL_Quit();
+    closeWindow();
     return 0;
 }
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     application = new (std::nothrow) HApplication;
     if (!application) {
         std::fprintf(stderr, "Unable to create game\n");
-        SDL_Quit();
+        closeWindow();
         return 3;
     }
     application->switchToMenu();

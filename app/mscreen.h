@@ -4,7 +4,7 @@
 
 class MScreen {
 public:
-    virtual void keyUp(int key) { (void)key; }     // key: the whole SDL key symbol
+    virtual void keyUp(int key) { (void)key; }     // key: the whole key symbol (platform/hkeys.h)
     virtual void keyDown(int key) { (void)key; }
     virtual void update(int ms) { (void)ms; }      // ms: elapsed milliseconds
     virtual void draw() {}

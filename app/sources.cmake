@@ -3,7 +3,7 @@
 target_sources(valdrun_game PRIVATE
   app/happlication.cpp
   app/hdisplay.cpp
+  app/heventdispatch.cpp
   app/hgameframes.cpp
-  app/hmainloop.cpp
   app/hsettings.cpp
 )

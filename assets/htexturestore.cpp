@@ -19,7 +19,7 @@ constexpr int         LIMIT_MESSAGE_LINE   = 49;
 constexpr GLubyte WHITE_BYTE = 255;
 
 // Texture names belong to the OpenGL context. The store is destroyed at process exit, after
-// the game has closed SDL and its context with it: then there are no names left to delete,
+// the game has closed its window and the context with it: then there are no names left to delete,
 // only the records to free. With no context current, OpenGL answers every query with nothing.
 static bool glContextOpen()
 {

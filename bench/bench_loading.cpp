@@ -3,7 +3,6 @@
 // file's bytes read into memory) and against two other readers of the format, Debian's lib3ds
 // and assimp; and a 1024 by 1024 picture put in OpenGL's row and channel order, blue first and
 // red first, set against one memcpy of its pixels.
-#include <SDL.h>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -150,47 +149,40 @@ void BM_AssimpRead(benchmark::State& state)
 }
 BENCHMARK(BM_AssimpRead)->Unit(benchmark::kMillisecond);
 
-// A 24-bit surface as SDL_image hands one over, every byte set.
-SDL_Surface* pictureSurface(bool blueFirst)
+// 24-bit rows as a picture reader hands them over, each padded to 4 bytes, every byte set.
+constexpr int PICTURE_PITCH = (PICTURE_SIDE * 3 + 3) / 4 * 4;  // bytes a row
+
+std::vector<unsigned char> pictureRows()
 {
-    const Uint32 red = blueFirst ? 0xFF0000 : 0x0000FF;
-    const Uint32 blue = blueFirst ? 0x0000FF : 0xFF0000;
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, PICTURE_SIDE, PICTURE_SIDE, 24, red, 0x00FF00, blue, 0);
-    if (!surface)
-        std::abort();
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
-    for (int i = 0; i < surface->pitch * surface->h; ++i)
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(PICTURE_PITCH) * PICTURE_SIDE);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<unsigned char>(i * 7);
-    return surface;
+    return pixels;
 }
 
 // state.range(0): 1 blue first (a BMP), 0 red first (JPEG, PNG).
 void BM_PictureRowsForUpload(benchmark::State& state)
 {
     const bool blueFirst = state.range(0) != 0;
-    SDL_Surface* surface = pictureSurface(blueFirst);
+    std::vector<unsigned char> pixels = pictureRows();
     for (auto _ : state) {
-        rowsForUpload(static_cast<unsigned char*>(surface->pixels), surface->w, surface->h, surface->pitch,
-                      surface->format->Bshift == 0);
+        rowsForUpload(pixels.data(), PICTURE_SIDE, PICTURE_SIDE, PICTURE_PITCH, blueFirst);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * surface->pitch * surface->h);
-    SDL_FreeSurface(surface);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PICTURE_PITCH * PICTURE_SIDE);
 }
 BENCHMARK(BM_PictureRowsForUpload)->ArgName("blueFirst")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The floor: one memcpy of the same pixels to another buffer.
 void BM_PictureMemcpy(benchmark::State& state)
 {
-    SDL_Surface* surface = pictureSurface(true);
-    const std::size_t size = static_cast<std::size_t>(surface->pitch) * surface->h;
-    std::vector<unsigned char> copy(size);
+    std::vector<unsigned char> pixels = pictureRows();
+    std::vector<unsigned char> copy(pixels.size());
     for (auto _ : state) {
-        std::memcpy(copy.data(), surface->pixels, size);
+        std::memcpy(copy.data(), pixels.data(), pixels.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    SDL_FreeSurface(surface);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels.size()));
 }
 BENCHMARK(BM_PictureMemcpy)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "match/gengine.h"
 
-#include <SDL.h>
 
 #include "app/happlication.h"
 #include "app/hdatafiles.h"
@@ -12,12 +11,22 @@
 #include "match/gkeyboardwasd.h"
 #include "match/gresult.h"
 #include "match/gship.h"
+#include "platform/hkeys.h"
 #include "sim/gbody.h"
 #include "sim/gobject.h"
 
-static const char* const MODEL_FILES[MODEL_SLOTS] = {
-    RIGHT_SHIP_FILE, LEFT_SHIP_FILE, nullptr, PROJECTILE_FILE, RIGHT_LIFE_BAR_FILE,
-    LEFT_LIFE_BAR_FILE, RIGHT_SHOT_FILE, LEFT_SHOT_FILE, nullptr, nullptr,
+// The file each slot of the model table loads, by the slot's name; the slots not named load
+// nothing. They load in this order, the slots' own, which sets the texture ids they take.
+struct GModelFile {
+    int         slot;
+    const char* file;
+};
+
+static constexpr GModelFile MODEL_FILES[] = {
+    {MODEL_RIGHT_SHIP, RIGHT_SHIP_FILE},         {MODEL_LEFT_SHIP, LEFT_SHIP_FILE},
+    {MODEL_PROJECTILE, PROJECTILE_FILE},         {MODEL_RIGHT_LIFE_BAR, RIGHT_LIFE_BAR_FILE},
+    {MODEL_LEFT_LIFE_BAR, LEFT_LIFE_BAR_FILE},   {MODEL_RIGHT_SHOT, RIGHT_SHOT_FILE},
+    {MODEL_LEFT_SHOT, LEFT_SHOT_FILE},
 };
 
 // A case for every control type: one more stops the build here until it has its controller.
@@ -40,10 +49,8 @@ GEngine::GEngine(HApplication* app) : GRegistry(&scheduler), app(app)
     for (HModel*& model : models)
         model = new HModel;
     // A model that fails to load stays empty and draws nothing; the duel goes on.
-    for (int slot = 0; slot < MODEL_SLOTS; ++slot) {
-        if (MODEL_FILES[slot])
-            models[slot]->load(MODEL_FILES[slot]);
-    }
+    for (const GModelFile& model : MODEL_FILES)
+        models[model.slot]->load(model.file);
     view.engine = this;
 }
 
@@ -86,12 +93,12 @@ GShip* GEngine::leftShip() const
 
 void GEngine::keyDown(int key)
 {
-    if (key == SDLK_ESCAPE) {
+    if (key == KEY_ESCAPE) {
         // The switch deletes this screen: nothing of it may be touched afterwards.
         app->switchToMenu();
         return;
     }
-    if (key == SDLK_p)
+    if (key == KEY_p)
         paused = !paused;
 }
 

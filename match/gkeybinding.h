@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keys that steer one ship, read from SDL's keyboard state on every tick of the ship.
+// The keys that steer one ship, read from the keys held on every tick of the ship.
 #pragma once
 
-#include <SDL.h>
-
+#include "platform/hevents.h"
+#include "platform/hkeys.h"
 #include "sim/gbody.h"
 
 struct GKeyBinding {
-    SDLKey up, down, left, right, fire;
+    HKey up, down, left, right, fire;
 };
 
 // Writes all five control flags from the keys held now. Opposite keys held together set
 // both flags; the body lets down win over up and right over left.
 inline void pollKeys(GBody* body, const GKeyBinding& keys)
 {
-    const Uint8* held = SDL_GetKeyState(nullptr);
+    const unsigned char* held = keysHeld();
     body->up    = held[keys.up] != 0;
     body->down  = held[keys.down] != 0;
     body->left  = held[keys.left] != 0;

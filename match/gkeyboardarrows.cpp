@@ -3,7 +3,7 @@
 
 #include "match/gkeybinding.h"
 
-static const GKeyBinding ARROW_KEYS = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RCTRL};
+static const GKeyBinding ARROW_KEYS = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RCTRL};
 
 void GKeyboardArrows::poll()
 {

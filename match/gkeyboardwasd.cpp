@@ -3,7 +3,7 @@
 
 #include "match/gkeybinding.h"
 
-static const GKeyBinding WASD_KEYS = {SDLK_w, SDLK_s, SDLK_a, SDLK_d, SDLK_LCTRL};
+static const GKeyBinding WASD_KEYS = {KEY_w, KEY_s, KEY_a, KEY_d, KEY_LCTRL};
 
 void GKeyboardWasd::poll()
 {

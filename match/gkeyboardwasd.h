@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Steering with W A S D; Left Ctrl fires. SDL names letter keys by their lower case, so
+// Steering with W A S D; Left Ctrl fires. Letter keys are named by their lower case, so
 // Shift makes no difference.
 #pragma once
 

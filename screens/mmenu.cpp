@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/mmenu.h"
 
-#include <SDL.h>
 #include <GL/gl.h>
 
 #include "app/happlication.h"
 #include "app/hdatafiles.h"
 #include "app/hpicture.h"
 #include "assets/htexturestore.h"
+#include "platform/hkeys.h"
 
 ControlType leftChoice  = CONTROL_WASD;
 ControlType rightChoice = CONTROL_ARROWS;
@@ -43,18 +43,18 @@ MMenu::~MMenu()
 void MMenu::keyDown(int key)
 {
     switch (key) {
-    case SDLK_RETURN:
+    case KEY_RETURN:
         // The switch deletes this menu: nothing of it may be touched afterwards.
         if (choicesCanStart(leftChoice, rightChoice))
             app->switchToMatch(leftChoice, rightChoice);
         return;
-    case SDLK_ESCAPE:
+    case KEY_ESCAPE:
         app->quit();
         return;
-    case SDLK_o:
+    case KEY_o:
         leftChoice = nextChoice(leftChoice);
         return;
-    case SDLK_p:
+    case KEY_p:
         rightChoice = nextChoice(rightChoice);
         return;
     default:

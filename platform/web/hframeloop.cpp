@@ -4,18 +4,24 @@
 // to leave the page.
 #include "platform/hframeloop.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 // What the loop keeps from one frame to the next; made by runFrames, deleted by the last frame.
 struct HPageFrames {
     HFrameSteps steps;
-    Uint32      last   = 0;      // SDL ticks of the last frame that played or dropped its time
+    unsigned    last   = 0;      // the page's clock at the last frame that played or dropped its time
     bool        hidden = false;  // the tab was hidden, or the page stood still, since the last frame
 };
 
 constexpr const char* STILL_PLAYING = "The game is still running.";
+
+// The page's clock: whole milliseconds since the page began, never going back
+// (performance.now()).
+static unsigned pageClock()
+{
+    return static_cast<unsigned>(emscripten_get_now());
+}
 
 // A hidden tab gets no frames; the first frame back would get the whole time away. It is
 // dropped instead, as the desktop drops the time a window spends iconified.
@@ -48,7 +54,7 @@ static void frame(void* state)
         emscripten_force_exit(status);
         return;
     }
-    Uint32 now = SDL_GetTicks();
+    unsigned now = pageClock();
     if (frames->hidden) {
         frames->hidden = false;
         frames->last = now;
@@ -65,7 +71,7 @@ int runFrames(const HFrameSteps& steps)
 {
     auto* frames = new HPageFrames;
     frames->steps = steps;
-    frames->last = SDL_GetTicks();
+    frames->last = pageClock();
     emscripten_set_visibilitychange_callback(frames, EM_FALSE, pageVisibility);
     emscripten_set_beforeunload_callback(frames, pageLeaving);
     // At the browser's own pace; leaves the caller at once, never to return to it.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: skipped updates after switches, time scaling, ownership.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/happlication.h"
 #include "match/gresult.h"
+#include "platform/hkeys.h"
 #include "support/glcontext.h"
 
 namespace {
@@ -84,13 +84,13 @@ TEST(Application, TimeScaleTruncatesTowardZero)
 TEST(Application, KeysGoToTheCurrentScreen)
 {
     HApplication app;
-    app.keyDown(SDLK_RETURN);  // no screen yet: nothing happens
+    app.keyDown(KEY_RETURN);  // no screen yet: nothing happens
     auto* screen = new RecordingScreen;
     app.current = screen;
-    app.keyDown(SDLK_p);
-    app.keyUp(SDLK_F1);
-    EXPECT_EQ(screen->keysDown, std::vector<int>{SDLK_p});
-    EXPECT_EQ(screen->keysUp, std::vector<int>{SDLK_F1});
+    app.keyDown(KEY_p);
+    app.keyUp(KEY_F1);
+    EXPECT_EQ(screen->keysDown, std::vector<int>{KEY_p});
+    EXPECT_EQ(screen->keysUp, std::vector<int>{KEY_F1});
 }
 
 TEST(Application, DeletingTheApplicationDeletesTheCurrentScreen)

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The display comes up at the size SDL really opened.
-#include <SDL.h>
+// The display comes up at the size the platform really opened.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "app/hdisplay.h"
 #include "app/hsettings.h"
+#include "platform/hwindow.h"
 #include "support/glcontext.h"
+#include "support/sdlwindow.h"
 
 namespace {
 
@@ -17,20 +18,19 @@ TEST(Display, ZeroSizeTakesTheDesktopSizeForViewportAndAspect)
     settings.width = 0;
     settings.height = 0;
     openDisplay();
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_GT(screen->w, 0);
-    ASSERT_GT(screen->h, 0);
+    int width = 0;
+    int height = 0;
+    drawableSize(width, height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], screen->w);
-    EXPECT_EQ(viewport[3], screen->h);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    EXPECT_NEAR(projection[5] / projection[0], double(screen->w) / screen->h, 1e-6);
-    char* title = nullptr;
-    SDL_WM_GetCaption(&title, nullptr);
-    EXPECT_STREQ(title, "Valdrun");
+    EXPECT_NEAR(projection[5] / projection[0], double(width) / height, 1e-6);
+    EXPECT_EQ(windowCaption(), "Valdrun");
     settings = HSettings();
 }
 
@@ -47,7 +47,7 @@ TEST(Display, FixedStateMatchesTheGame)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), 0);
+    EXPECT_FALSE(cursorShown());
 }
 
 }  // namespace

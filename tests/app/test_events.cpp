@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Event dispatch, with events pushed through SDL's own queue.
-#include <SDL.h>
+// Event dispatch, with events pushed through the desktop's own queue.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/happlication.h"
-#include "app/hmainloop.h"
+#include "app/heventdispatch.h"
+#include "platform/hkeys.h"
 #include "support/glcontext.h"
+#include "support/sdlwindow.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
     void keyDown(int key) override
     {
         log.push_back(key);
-        if (key == SDLK_ESCAPE)
+        if (key == KEY_ESCAPE)
             app->quit();
     }
     void keyUp(int key) override { log.push_back(-key); }  // releases logged negative
@@ -32,9 +33,7 @@ protected:
     void SetUp() override
     {
         ensureGlContext();
-        SDL_Event drain;
-        while (SDL_PollEvent(&drain)) {
-        }
+        drainEvents();
         application = &app;
         screen = new KeyLog(&app);
         app.current = screen;
@@ -42,24 +41,13 @@ protected:
     void TearDown() override
     {
         application = nullptr;
-        SDL_Event drain;
-        while (SDL_PollEvent(&drain)) {
-        }
-    }
-    static void pushKey(Uint8 type, SDLKey key)
-    {
-        SDL_Event event = {};
-        event.type = type;
-        event.key.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        drainEvents();
     }
     static void pushQuit()
     {
-        SDL_Event event = {};
-        event.type = SDL_QUIT;
-        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        HEvent quit;
+        quit.type = HEventType::QUIT;
+        pushEvent(quit);
     }
 
     HApplication app;
@@ -68,51 +56,50 @@ protected:
 
 TEST_F(EventDispatch, F1PressTogglesAndOnlyItsReleaseReachesTheScreen)
 {
-    pushKey(SDL_KEYDOWN, SDLK_F1);
-    pushKey(SDL_KEYUP, SDLK_F1);
+    pushKey(true, KEY_F1);
+    pushKey(false, KEY_F1);
     testing::internal::CaptureStderr();  // the offscreen driver may refuse the toggle
     EXPECT_TRUE(pumpEvents());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.empty() || err.rfind("Unable to toggle fullscreen: ", 0) == 0) << err;
-    EXPECT_EQ(screen->log, std::vector<int>{-SDLK_F1});
+    EXPECT_EQ(screen->log, std::vector<int>{-KEY_F1});
 }
 
 TEST_F(EventDispatch, QuitEndsThePassBeforeLaterEvents)
 {
-    pushKey(SDL_KEYDOWN, SDLK_a);
+    pushKey(true, KEY_a);
     pushQuit();
-    pushKey(SDL_KEYDOWN, SDLK_b);
+    pushKey(true, 'b');
     EXPECT_FALSE(pumpEvents());
-    EXPECT_EQ(screen->log, std::vector<int>{SDLK_a});
+    EXPECT_EQ(screen->log, std::vector<int>{KEY_a});
 }
 
 TEST_F(EventDispatch, KeysBehindEscapeStillArriveInTheSamePass)
 {
-    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
-    pushKey(SDL_KEYDOWN, SDLK_o);
-    pushKey(SDL_KEYUP, SDLK_o);
+    pushKey(true, KEY_ESCAPE);
+    pushKey(true, KEY_o);
+    pushKey(false, KEY_o);
     EXPECT_TRUE(pumpEvents());
     EXPECT_FALSE(app.running);
-    EXPECT_EQ(screen->log, (std::vector<int>{SDLK_ESCAPE, SDLK_o, -SDLK_o}));
+    EXPECT_EQ(screen->log, (std::vector<int>{KEY_ESCAPE, KEY_o, -KEY_o}));
 }
 
 TEST_F(EventDispatch, KeysWithoutAnApplicationGoNowhere)
 {
     application = nullptr;
-    pushKey(SDL_KEYDOWN, SDLK_p);
-    pushKey(SDL_KEYUP, SDLK_p);
+    pushKey(true, KEY_p);
+    pushKey(false, KEY_p);
     EXPECT_TRUE(pumpEvents());
     EXPECT_TRUE(screen->log.empty());
 }
 
 TEST_F(EventDispatch, ResizeRedoesTheViewportAndProjection)
 {
-    SDL_Event event = {};
-    event.type = SDL_VIDEORESIZE;
-    event.resize.type = SDL_VIDEORESIZE;
-    event.resize.w = 320;
-    event.resize.h = 160;
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    HEvent resize;
+    resize.type = HEventType::RESIZE;
+    resize.width = 320;
+    resize.height = 160;
+    pushEvent(resize);
     EXPECT_TRUE(pumpEvents());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -3,7 +3,6 @@
 // loop drives it but without real waiting: the menu, a duel between two computer pilots to
 // its end, the result, and back to the menu. Every file the game reads is damaged in four
 // ways, one at a time; and a long session of many duels must leave nothing behind.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -27,6 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "app/hdatafiles.h"
 #include "app/hsettings.h"
 #include "assets/htexturestore.h"
+#include "platform/hkeys.h"
 #include "match/gengine.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
@@ -61,10 +61,10 @@ std::string playCycle(HApplication& app, bool drawing)
     frames(app, 10, drawing);
     leftChoice = CONTROL_WASD;
     rightChoice = CONTROL_ARROWS;
-    app.keyDown(SDLK_o);
-    app.keyDown(SDLK_p);
-    app.keyDown(SDLK_p);
-    app.keyDown(SDLK_RETURN);
+    app.keyDown(KEY_o);
+    app.keyDown(KEY_p);
+    app.keyDown(KEY_p);
+    app.keyDown(KEY_RETURN);
     if (!dynamic_cast<GEngine*>(app.current))
         return "";
     for (int frame = 0; frame < MAX_DUEL_FRAMES && !dynamic_cast<MVictory*>(app.current); ++frame) {
@@ -77,7 +77,7 @@ std::string playCycle(HApplication& app, bool drawing)
         return "";
     std::string picture = victoryPicture(victory->result);
     frames(app, (VICTORY_MIN_MS + FRAME_MS) / FRAME_MS + 2, drawing);
-    app.keyDown(SDLK_SPACE);
+    app.keyDown(KEY_SPACE);
     frames(app, 2, drawing);
     return dynamic_cast<MMenu*>(app.current) ? picture : "";
 }

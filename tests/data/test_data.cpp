@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped data folder through the game's own loaders: every picture becomes a texture,
 // every model loads with faces and its textures, and none of it prints a word.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "assets/htexturestore.h"
 #include "support/filenames.h"
 #include "support/glcontext.h"
+#include "support/picturefiles.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -28,15 +31,27 @@ protected:
     ScopedChdir inData{VALDRUN_DATA_DIR};
 };
 
+bool listed(const char* const* first, const char* const* last, const std::string& name)
+{
+    return std::find_if(first, last, [&](const char* file) { return name == file; }) != last;
+}
+
+// The lists of app/hdatafiles.h name each file once, the menu's files among all of them, and
+// the menu's picture of every control type among the menu's files.
+TEST(DataFiles, ListEachFileOnceAndTheMenusAmongThem)
+{
+    std::set<std::string> names(std::begin(DATA_FILES), std::end(DATA_FILES));
+    EXPECT_EQ(names.size(), std::size(DATA_FILES));
+    for (const char* name : MENU_FILES)
+        EXPECT_TRUE(listed(std::begin(DATA_FILES), std::end(DATA_FILES), name)) << name;
+    for (const ControlTypeFacts& type : CONTROL_TYPES)
+        EXPECT_TRUE(listed(std::begin(MENU_FILES), std::end(MENU_FILES), type.pictureFile)) << type.pictureFile;
+}
+
 TEST_F(DataFolder, HoldsEveryFileTheGameOpens)
 {
-    for (const char* name : DATA_FILES) {
-        SDL_RWops* file = SDL_RWFromFile(name, "rb");
-        EXPECT_NE(file, nullptr) << name;
-        if (file) {
-            SDL_RWclose(file);
-        }
-    }
+    for (const char* name : DATA_FILES)
+        EXPECT_TRUE(std::ifstream(name, std::ios::binary).good()) << name;
 }
 
 TEST_F(DataFolder, EveryPictureLoadsAsATextureWithPowerOfTwoSides)
@@ -48,12 +63,11 @@ TEST_F(DataFolder, EveryPictureLoadsAsATextureWithPowerOfTwoSides)
     testing::internal::CaptureStderr();
     for (const std::string& name : pictures) {
         EXPECT_NE(textureStore.load(name.c_str()), -1) << name;
-        SDL_Surface* image = IMG_Load(name.c_str());
-        ASSERT_NE(image, nullptr) << name;
-        EXPECT_TRUE(isPowerOfTwo(image->w) && isPowerOfTwo(image->h))
-            << name << " is " << image->w << " x " << image->h;
-        EXPECT_EQ(image->format->BytesPerPixel, 3) << name;
-        SDL_FreeSurface(image);
+        PictureShape shape;
+        ASSERT_TRUE(readPictureShape(name, shape)) << name;
+        EXPECT_TRUE(isPowerOfTwo(shape.width) && isPowerOfTwo(shape.height))
+            << name << " is " << shape.width << " x " << shape.height;
+        EXPECT_EQ(shape.bytesPerPixel, 3) << name;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -1,3 +1,3 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The assets reach down to the platform, as they may.
-#include "platform/hscreen.h"
+#include "platform/hwindow.h"

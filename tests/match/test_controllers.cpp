@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard layouts and the computer pilot.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +8,11 @@
 #include "match/gengine.h"
 #include "match/gkeyboardarrows.h"
 #include "match/gkeyboardwasd.h"
+#include "platform/hevents.h"
+#include "platform/hkeys.h"
 #include "sim/gbody.h"
 #include "support/glcontext.h"
+#include "support/sdlwindow.h"
 
 namespace {
 
@@ -26,48 +28,43 @@ bool operator==(const Flags& a, const Flags& b)
 }
 
 struct KeyCase {
-    SDLKey key;
-    Flags  arrows;  // what GKeyboardArrows makes of the key held alone
+    HKey  key;
+    Flags arrows;  // what GKeyboardArrows makes of the key held alone
     Flags  wasd;
 };
 
-// SDL keeps the held keys in one array, indexed by key symbol; the controllers read it.
+// The platform keeps the held keys in one array, indexed by key symbol; the controllers read it.
 class Keyboard : public testing::Test {
 protected:
     void SetUp() override
     {
         ensureGlContext();
-        int count = 0;
-        keys = SDL_GetKeyState(&count);
-        ASSERT_GT(count, int(SDLK_LCTRL));
         releaseAll();
     }
     void TearDown() override { releaseAll(); }
     void releaseAll()
     {
-        for (SDLKey key : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RCTRL, SDLK_w, SDLK_s,
-                           SDLK_a, SDLK_d, SDLK_LCTRL, SDLK_SPACE})
-            keys[key] = 0;
+        for (HKey key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RCTRL, KEY_w, KEY_s, KEY_a, KEY_d,
+                         KEY_LCTRL, KEY_SPACE})
+            holdKey(key, false);
     }
-
-    Uint8* keys = nullptr;
 };
 
 TEST_F(Keyboard, EachKeySetsExactlyItsFlag)
 {
     const Flags none = {false, false, false, false, false};
     const KeyCase cases[] = {
-        {SDLK_UP, {true, false, false, false, false}, none},
-        {SDLK_DOWN, {false, true, false, false, false}, none},
-        {SDLK_LEFT, {false, false, true, false, false}, none},
-        {SDLK_RIGHT, {false, false, false, true, false}, none},
-        {SDLK_RCTRL, {false, false, false, false, true}, none},
-        {SDLK_w, none, {true, false, false, false, false}},
-        {SDLK_s, none, {false, true, false, false, false}},
-        {SDLK_a, none, {false, false, true, false, false}},
-        {SDLK_d, none, {false, false, false, true, false}},
-        {SDLK_LCTRL, none, {false, false, false, false, true}},
-        {SDLK_SPACE, none, none},
+        {KEY_UP, {true, false, false, false, false}, none},
+        {KEY_DOWN, {false, true, false, false, false}, none},
+        {KEY_LEFT, {false, false, true, false, false}, none},
+        {KEY_RIGHT, {false, false, false, true, false}, none},
+        {KEY_RCTRL, {false, false, false, false, true}, none},
+        {KEY_w, none, {true, false, false, false, false}},
+        {KEY_s, none, {false, true, false, false, false}},
+        {KEY_a, none, {false, false, true, false, false}},
+        {KEY_d, none, {false, false, false, true, false}},
+        {KEY_LCTRL, none, {false, false, false, false, true}},
+        {KEY_SPACE, none, none},
     };
     for (const KeyCase& c : cases) {
         GBody arrowBody(nullptr, nullptr);
@@ -76,10 +73,10 @@ TEST_F(Keyboard, EachKeySetsExactlyItsFlag)
         arrowBody.up = arrowBody.fire = wasdBody.down = wasdBody.right = true;
         GKeyboardArrows arrows(nullptr, &arrowBody);
         GKeyboardWasd wasd(nullptr, &wasdBody);
-        keys[c.key] = 1;
+        holdKey(c.key, true);
         arrows.poll();
         wasd.poll();
-        keys[c.key] = 0;
+        holdKey(c.key, false);
         EXPECT_TRUE(flagsOf(arrowBody) == c.arrows) << "arrows, key " << c.key;
         EXPECT_TRUE(flagsOf(wasdBody) == c.wasd) << "wasd, key " << c.key;
     }
@@ -89,10 +86,11 @@ TEST_F(Keyboard, UpArrowWithRightCtrlAndOppositeKeysTogether)
 {
     GBody body(nullptr, nullptr);
     GKeyboardArrows arrows(nullptr, &body);
-    keys[SDLK_UP] = keys[SDLK_RCTRL] = 1;
+    holdKey(KEY_UP, true);
+    holdKey(KEY_RCTRL, true);
     arrows.poll();
     EXPECT_TRUE(flagsOf(body) == (Flags{true, false, false, false, true}));
-    keys[SDLK_DOWN] = 1;
+    holdKey(KEY_DOWN, true);
     arrows.poll();
     EXPECT_TRUE(body.up && body.down);
 }

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The duel screen, driven through the application as the main loop drives it.
-#include <SDL.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,10 +12,12 @@
 #include "match/gprojectile.h"
 #include "match/gship.h"
 #include "match/gview.h"
+#include "platform/hkeys.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
 #include "support/countedbody.h"
 #include "support/glcontext.h"
+#include "support/sdlwindow.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -101,13 +102,13 @@ TEST_F(Match, PauseFreezesEverythingAndDropsTheTime)
     GEngine* m = match();
     app->update(1);
     m->rightShip()->left = true;
-    app->keyDown(SDLK_p);
+    app->keyDown(KEY_p);
     float x = m->rightShip()->position.x;
     int bucket = m->scheduler.currentBucket;
     app->update(500);
     EXPECT_EQ(m->rightShip()->position.x, x);
     EXPECT_EQ(m->scheduler.currentBucket, bucket);
-    app->keyDown(SDLK_p);
+    app->keyDown(KEY_p);
     app->update(25);  // the right ship is due 26 ms after the start: not yet
     EXPECT_EQ(m->rightShip()->position.x, x);
     app->update(1);
@@ -115,21 +116,20 @@ TEST_F(Match, PauseFreezesEverythingAndDropsTheTime)
 }
 
 // Two players on one keyboard: keys held on both sides at once reach both ships in the same
-// update, as SDL's key array holds them all.
+// update, as the keys held are all in one array.
 TEST_F(Match, KeysHeldOnBothSidesMoveAndFireBothShipsInTheSameUpdate)
 {
     app->switchToMatch(CONTROL_WASD, CONTROL_ARROWS);
     app->update(1);  // skipped after the switch
     GEngine* m = match();
-    Uint8* held = SDL_GetKeyState(nullptr);
-    const SDLKey keys[] = {SDLK_DOWN, SDLK_RCTRL, SDLK_s, SDLK_LCTRL};
-    for (SDLKey key : keys)
-        held[key] = 1;
+    const HKey keys[] = {KEY_DOWN, KEY_RCTRL, KEY_s, KEY_LCTRL};
+    for (HKey key : keys)
+        holdKey(key, true);
     const float rightY = m->rightShip()->position.y;
     const float leftY = m->leftShip()->position.y;
     app->update(SHIP_PERIOD_MS + 1);  // one tick of each ship
-    for (SDLKey key : keys)
-        held[key] = 0;
+    for (HKey key : keys)
+        holdKey(key, false);
     EXPECT_LT(m->rightShip()->position.y, rightY);
     EXPECT_LT(m->leftShip()->position.y, leftY);
     int rightShots = 0;
@@ -146,8 +146,8 @@ TEST_F(Match, KeysHeldOnBothSidesMoveAndFireBothShipsInTheSameUpdate)
 
 TEST_F(Match, EscapeReturnsToTheMenuEvenWhilePaused)
 {
-    app->keyDown(SDLK_p);
-    app->keyDown(SDLK_ESCAPE);
+    app->keyDown(KEY_p);
+    app->keyDown(KEY_ESCAPE);
     EXPECT_NE(dynamic_cast<MMenu*>(app->current), nullptr);
 }
 

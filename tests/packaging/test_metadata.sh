@@ -71,8 +71,8 @@ print('ok')
 PY
     check "$page lists every message" $([ "$(cat "$work/out")" = ok ]; echo $?) "$(cat "$work/out")"
 done <<END
-valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/platform/hscreen.cpp $tree/platform/hdesktop.cpp $tree/packaging/valdrun.in
-valdrun-model.1 $tree/tools/model/*.cpp $tree/platform/hoffscreen.cpp
+valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/platform/desktop/hwindow.cpp $tree/platform/desktop/hdesktop.cpp $tree/packaging/valdrun.in
+valdrun-model.1 $tree/tools/model/*.cpp $tree/platform/desktop/hoffscreen.cpp
 END
 
 # The desktop entry and the metainfo validate.
@@ -112,5 +112,16 @@ check "one id, the README's screenshots, this release" $([ "$(cat "$work/out")" 
 # The package's version is the game's release and the package's own revision.
 [ "$(dpkg-parsechangelog -l "$changelog" -S Version | sed 's/-[^-]*$//')" = "$version" ]
 check "the changelog's newest entry is this release" $? "$(head -n 1 "$changelog")"
+
+# What the package is built with is what tools/deps.sh installs to build the game and its
+# package: every Build-Depends of debian/control (debhelper-compat is debhelper's).
+wanted=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/{/^Standards-Version/d;p}' "$tree/debian/control" |
+    sed 's/^Build-Depends://; s/([^)]*)//g' | tr ',' '\n' | sed 's/[[:space:]]//g; s/^debhelper-compat$/debhelper/' |
+    grep -v '^$' | sort -u)
+installed=$(bash -c 'eval "$(sed -n "/^play_packages=(/,/^)/p; /^package_packages=(/p" "$1")"
+    printf "%s\n" "${play_packages[@]}" "${package_packages[@]}"' _ "$tree/tools/deps.sh" | sort -u)
+missing=$(comm -23 <(echo "$wanted") <(echo "$installed"))
+check "tools/deps.sh installs every Build-Depends" $([ -n "$wanted" ] && [ -z "$missing" ]; echo $?) \
+    "not in tools/deps.sh: $missing"
 
 finish

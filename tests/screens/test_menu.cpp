@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu, driven through the application as the main loop drives it.
-#include <SDL.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "app/happlication.h"
 #include "app/hdatafiles.h"
 #include "match/gengine.h"
+#include "platform/hkeys.h"
 #include "screens/mmenu.h"
 #include "support/filenames.h"
 #include "support/glcontext.h"
@@ -53,12 +53,12 @@ TEST_F(Menu, OAndPCycleTheirSideThroughAllThreeChoices)
 {
     const ControlType expected[] = {CONTROL_COMPUTER, CONTROL_ARROWS, CONTROL_WASD};
     for (ControlType want : expected) {
-        app.keyDown(SDLK_o);
+        app.keyDown(KEY_o);
         EXPECT_EQ(leftChoice, want);
     }
     const ControlType expectedRight[] = {CONTROL_WASD, CONTROL_COMPUTER, CONTROL_ARROWS};
     for (ControlType want : expectedRight) {
-        app.keyDown(SDLK_p);
+        app.keyDown(KEY_p);
         EXPECT_EQ(rightChoice, want);
     }
     EXPECT_EQ(leftChoice, CONTROL_WASD);
@@ -94,21 +94,21 @@ TEST(MenuRule, EachControlTypeShowsAPictureOfItsOwn)
 
 TEST_F(Menu, EnterWithTheSameKeysStaysInTheMenu)
 {
-    app.keyDown(SDLK_o);
-    app.keyDown(SDLK_o);  // left is now the arrow keys too
+    app.keyDown(KEY_o);
+    app.keyDown(KEY_o);  // left is now the arrow keys too
     MScreen* before = app.current;
-    app.keyDown(SDLK_RETURN);
+    app.keyDown(KEY_RETURN);
     EXPECT_EQ(app.current, before);
 }
 
 TEST_F(Menu, EnterStartsADuelWithTheChosenControlsAndTheMenuComesBackWithThem)
 {
-    app.keyDown(SDLK_o);  // left: computer
-    app.keyDown(SDLK_RETURN);
+    app.keyDown(KEY_o);  // left: computer
+    app.keyDown(KEY_RETURN);
     auto* match = dynamic_cast<GEngine*>(app.current);
     ASSERT_NE(match, nullptr);
     EXPECT_TRUE(app.justSwitched);
-    app.keyDown(SDLK_ESCAPE);  // back to the menu
+    app.keyDown(KEY_ESCAPE);  // back to the menu
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(leftChoice, CONTROL_COMPUTER);
     EXPECT_EQ(rightChoice, CONTROL_ARROWS);
@@ -116,7 +116,7 @@ TEST_F(Menu, EnterStartsADuelWithTheChosenControlsAndTheMenuComesBackWithThem)
 
 TEST_F(Menu, EscapeQuits)
 {
-    app.keyDown(SDLK_ESCAPE);
+    app.keyDown(KEY_ESCAPE);
     EXPECT_FALSE(app.running);
 }
 

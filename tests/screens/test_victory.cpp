@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result screen: which picture, and when a key goes back to the menu.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/happlication.h"
+#include "platform/hkeys.h"
 #include "screens/mmenu.h"
 #include "screens/mvictory.h"
 #include "support/glcontext.h"
@@ -55,13 +55,13 @@ TEST(Victory, KeysCountOnlyAfterMoreThanOneSecond)
     app.update(5000);  // skipped: drawn once first
     app.update(1000);
     EXPECT_EQ(victory->elapsed, 1000);
-    app.keyDown(SDLK_SPACE);
-    app.keyUp(SDLK_SPACE);
+    app.keyDown(KEY_SPACE);
+    app.keyUp(KEY_SPACE);
     EXPECT_EQ(app.current, victory);
     app.update(1);
-    app.keyUp(SDLK_SPACE);  // releases never leave
+    app.keyUp(KEY_SPACE);  // releases never leave
     EXPECT_EQ(app.current, victory);
-    app.keyDown(SDLK_SPACE);
+    app.keyDown(KEY_SPACE);
     EXPECT_NE(dynamic_cast<MMenu*>(app.current), nullptr);
     testing::internal::GetCapturedStderr();
 }

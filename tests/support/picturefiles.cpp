@@ -2,6 +2,7 @@
 #include "support/picturefiles.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,4 +95,16 @@ bool writeWithPil(const std::string& path, const Picture& picture, const std::st
                           std::to_string(picture.width) + " " + std::to_string(picture.height) + " " + hex + " " +
                           mode;
     return std::system(command.c_str()) == 0;
+}
+
+bool readPictureShape(const std::string& path, PictureShape& shape)
+{
+    SDL_Surface* image = IMG_Load(path.c_str());
+    if (!image)
+        return false;
+    shape.width = image->w;
+    shape.height = image->h;
+    shape.bytesPerPixel = image->format->BytesPerPixel;
+    SDL_FreeSurface(image);
+    return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small pictures written at test time, in the formats the game meets: 24-bit and palette BMP
-// through SDL, and JPEG and PNG variants through Python's imaging library.
+// through SDL, and JPEG and PNG variants through Python's imaging library; and the shape of a
+// picture file as SDL_image reads it.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,11 @@ bool writeBmpPalette(const std::string& path, const Picture& picture);
 // mode: PIL's mode to convert to before saving ("RGB", "L", "P", "RGBA"); the format follows
 // the file's extension. JPEG is saved at full quality without chroma subsampling.
 bool writeWithPil(const std::string& path, const Picture& picture, const std::string& mode);
+
+// A picture file's size, and the bytes of each of its pixels as the file keeps them.
+struct PictureShape {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+};
+bool readPictureShape(const std::string& path, PictureShape& shape);

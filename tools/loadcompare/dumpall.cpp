@@ -5,7 +5,6 @@
 // build of the game builds it (tools/loadcompare/dumpall); tools/loadcompare/compare.sh runs
 // two builds' copies, whose outputs must match byte for byte.
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "platform/hoffscreen.h"
+#include "platform/hwindow.h"
 #include "tools/model/modeljson.h"
 
 namespace {
@@ -94,6 +94,6 @@ int main(int argc, char** argv)
         std::printf("\n-- end\n");
         std::fclose(messages);
     }
-    SDL_Quit();
+    closeWindow();
     return 0;
 }

@@ -6,8 +6,6 @@
 //   valdrun-model render FILE OUT.png [--yaw DEGREES] [--pitch DEGREES] [--size WxH]
 //                                     [--background R,G,B] [--transparent]
 // Exit status: 0 done, 1 the model did not load, 2 wrong arguments or no OpenGL context.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "assets/hmodel.h"
 #include "assets/htexturestore.h"
 #include "platform/hoffscreen.h"
+#include "platform/hwindow.h"
 #include "tools/model/modeljson.h"
 #include "tools/model/modelrender.h"
 #include "tools/model/pngfile.h"
@@ -80,7 +79,7 @@ static int dump(const char* fileName)
         writeModelJson(stdout, model);
         status = loaded ? 0 : EXIT_NOT_LOADED;
     }
-    SDL_Quit();
+    closeWindow();
     return status;
 }
 
@@ -121,7 +120,7 @@ static int render(int argc, char** argv)
             status = EXIT_USAGE;
         }
     }
-    SDL_Quit();
+    closeWindow();
     return status;
 }
 

@@ -1,37 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/hmainloop.h"
-
-#include <SDL.h>
+#include "app/heventdispatch.h"
 
 #include "app/happlication.h"
 #include "app/hdisplay.h"
+#include "platform/hevents.h"
+#include "platform/hkeys.h"
 
 bool pumpEvents()
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    HEvent event;
+    while (nextEvent(event)) {
         switch (event.type) {
-        case SDL_KEYDOWN:
+        case HEventType::KEY_DOWN:
             // F1's press belongs to the toggle alone; its release still reaches the screen.
-            if (event.key.keysym.sym == SDLK_F1)
+            if (event.key == KEY_F1)
                 toggleFullScreen();
             else if (application)
-                application->keyDown(event.key.keysym.sym);
+                application->keyDown(event.key);
             break;
-        case SDL_KEYUP:
+        case HEventType::KEY_UP:
             if (application)
-                application->keyUp(event.key.keysym.sym);
+                application->keyUp(event.key);
             break;
-        case SDL_QUIT:
+        case HEventType::QUIT:
             return false;
-        case SDL_VIDEORESIZE:
-            resizeDisplay(event.resize.w, event.resize.h);
+        case HEventType::RESIZE:
+            resizeDisplay(event.width, event.height);
             break;
-        case SDL_VIDEOEXPOSE:
+        case HEventType::EXPOSE:
             if (application)
                 application->draw();
             break;
-        default:
+        case HEventType::OTHER:
             break;
         }
     }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/hscreen.h"
+// The game's window on the desktop: an SDL 1.2 window with its OpenGL context, on X11 with
+// the desktop's window manager (platform/desktop/hdesktop.h).
+#include "platform/hwindow.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hdesktop.h"
+#include "platform/desktop/hdesktop.h"
 
 // The window that full screen comes back to: the size asked for, where a 0 gives three
 // quarters of the desktop's. A window of the desktop's own size would leave no room on the
@@ -46,7 +48,7 @@ static SDL_Surface* openFullScreen(int width, int height, int bitsPerPixel)
     return SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL | SDL_FULLSCREEN);
 }
 
-int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
+int openGlWindow(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
     if (!startVideo()) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
@@ -139,4 +141,36 @@ bool followWindowSize(int width, int height)
     if (width != screen->w || height != screen->h)
         screen = SDL_SetVideoMode(width, height, screen->format->BitsPerPixel, SDL_OPENGL);
     return screen != nullptr;
+}
+
+void drawableSize(int& width, int& height)
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    width = screen ? screen->w : 0;
+    height = screen ? screen->h : 0;
+}
+
+void nameWindow(const char* caption)
+{
+    SDL_WM_SetCaption(caption, nullptr);
+}
+
+void showCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void presentFrame()
+{
+    SDL_GL_SwapBuffers();
+}
+
+const char* lastError()
+{
+    return SDL_GetError();
+}
+
+void closeWindow()
+{
+    SDL_Quit();
 }

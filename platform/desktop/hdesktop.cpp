@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/hdesktop.h"
+#include "platform/desktop/hdesktop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

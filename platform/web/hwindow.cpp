@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's drawable in a browser's page: the page's canvas with a WebGL context. The page's
+// The game's window in a browser's page: the page's canvas with a WebGL context. The page's
 // script (platform/web/screen.js) sizes the canvas's picture to the page's window and hands the
 // game each new size of its drawable as a window's resize; it makes the page full screen
 // when F1 asks. The page's script reaches the game as Module.page.
-#include "platform/hscreen.h"
+#include "platform/hwindow.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdarg>
 #include <cstdio>
 
 constexpr const char* CANVAS = "#canvas";
@@ -16,12 +16,28 @@ constexpr const char* FULL_SCREEN_NEEDS_A_KEY =
     "a page goes full screen only when the player asks with a key";
 constexpr const char* NO_FULL_SCREEN_IN_PAGE = "this browser does not let the page go full screen";
 constexpr const char* NO_WEBGL = "this browser gives the page no WebGL";
+constexpr int ERROR_TEXT_SIZE = 256;  // bytes, NUL included
 
-// The drawable as SDL_GetVideoSurface gives it: only its size and flags mean anything here.
-static SDL_Surface screen = {};
+// The page's one canvas, as the game draws on it.
+struct HPageWindow {
+    int  width  = 0;  // the drawable, pixels
+    int  height = 0;
+    bool open   = false;
+    char error[ERROR_TEXT_SIZE] = "";  // why the last thing that failed failed
+};
+
+static HPageWindow window;
 
 EM_JS(int, askFullScreen, (), { return Module['page']['toggleFullScreen']() ? 1 : 0; });
-EM_JS(void, showCursor, (int shown), { Module['page']['showCursor'](!!shown); });
+EM_JS(void, pageCursor, (int shown), { Module['page']['showCursor'](!!shown); });
+
+static void fail(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(window.error, sizeof window.error, format, arguments);
+    va_end(arguments);
+}
 
 // OpenGL's defaults where they differ from WebGL's: no alpha in the picture and no
 // smoothing of edges, as a desktop's window has; and a depth buffer, which the game draws with.
@@ -44,25 +60,24 @@ static bool openContext()
 
 // The page decides the drawable's size, from its window: the canvas has it when the game
 // starts, whatever size the game asks for, and each later size comes as a resize.
-int openGlScreen(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
+int openGlWindow(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
     (void)width;
     (void)height;
     (void)bitsPerPixel;
     (void)depthBits;
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     if (!openContext()) {
-        SDL_SetError(NO_WEBGL);
-        std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
+        fail("%s", NO_WEBGL);
+        std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", lastError());
         return 2;
     }
-    screen.flags = SDL_OPENGL;
-    emscripten_get_canvas_element_size(CANVAS, &screen.w, &screen.h);
+    window.open = true;
+    emscripten_get_canvas_element_size(CANVAS, &window.width, &window.height);
     // A browser lets a page go full screen only at the player's request; the game starts in
     // the page, as F1 would leave it.
     if (fullScreen) {
-        SDL_SetError(FULL_SCREEN_NEEDS_A_KEY);
-        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", SDL_GetError());
+        fail("%s", FULL_SCREEN_NEEDS_A_KEY);
+        std::fprintf(stderr, "Unable to toggle fullscreen: %s\n", lastError());
     }
     return 0;
 }
@@ -76,7 +91,7 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
     (void)windowHeight;
     resized = false;
     if (!askFullScreen()) {
-        SDL_SetError(NO_FULL_SCREEN_IN_PAGE);
+        fail("%s", NO_FULL_SCREEN_IN_PAGE);
         return false;
     }
     return true;
@@ -84,44 +99,45 @@ bool switchFullScreen(int windowWidth, int windowHeight, bool& resized)
 
 bool followWindowSize(int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    if (!window.open || width <= 0 || height <= 0)
         return false;
     // A canvas given a size, even its own, drops its picture and makes it anew.
-    if (width != screen.w || height != screen.h)
+    if (width != window.width || height != window.height)
         emscripten_set_canvas_element_size(CANVAS, width, height);
-    screen.w = width;
-    screen.h = height;
+    window.width = width;
+    window.height = height;
     return true;
 }
 
-extern "C" {
-
-SDL_Surface* SDL_GetVideoSurface(void)
+void drawableSize(int& width, int& height)
 {
-    return screen.flags ? &screen : nullptr;
-}
-
-// The browser shows the picture when the frame's callback returns.
-void SDL_GL_SwapBuffers(void)
-{
+    width = window.width;
+    height = window.height;
 }
 
 // The page has its own title.
-void SDL_WM_SetCaption(const char* title, const char* icon)
+void nameWindow(const char* caption)
 {
-    (void)title;
-    (void)icon;
+    (void)caption;
 }
 
 // Over the game's picture only: the page around it keeps the pointer.
-int SDL_ShowCursor(int toggle)
+void showCursor(bool shown)
 {
-    static int shown = 1;
-    if (toggle >= 0) {
-        shown = toggle != 0;
-        showCursor(shown);
-    }
-    return shown;
+    pageCursor(shown ? 1 : 0);
 }
 
+// The browser shows the picture when the frame's callback returns.
+void presentFrame()
+{
+}
+
+const char* lastError()
+{
+    return window.error;
+}
+
+// The canvas and its context stay the page's.
+void closeWindow()
+{
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hscreen.h"
+#include "platform/hwindow.h"
 
 bool HOffscreen::fail(const char* what)
 {
@@ -62,7 +62,7 @@ bool openUnwatchedGl(HOffscreen& offscreen, int width, int height, int depthBits
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver)
-        return openGlScreen(width, height, 0, false, depthBits) == 0;
+        return openGlWindow(width, height, 0, false, depthBits) == 0;
     if (offscreen.open(width, height, depthBits))
         return true;
     std::fprintf(stderr, "Unable to open OpenGL off screen: %s\n", offscreen.reason());

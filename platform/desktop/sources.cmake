@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The platform on a desktop: the window and its OpenGL context through SDL 1.2 with the desktop's
+# ways with them (X11, the window manager), its events and keys, its frame loop, pictures read
+# with SDL_image, and OpenGL off screen through EGL for the tools and tests. The contract they
+# keep is platform/*.h.
+target_sources(valdrun_platform PRIVATE
+  platform/desktop/hdesktop.cpp
+  platform/desktop/hevents.cpp
+  platform/desktop/hframeloop.cpp
+  platform/desktop/hoffscreen.cpp
+  platform/desktop/hpicturefile.cpp
+  platform/desktop/hwindow.cpp
+)

@@ -7,6 +7,7 @@
 #include "match/gengine.h"
 #include "match/gprojectile.h"
 #include "match/gship.h"
+#include "sim/gbody.h"
 #include "support/glcontext.h"
 #include "support/tempdir.h"
 
@@ -220,6 +221,41 @@ TEST_F(World, ASlowFrameStillCostsFiveAHit)
     world->purgeDead();
     EXPECT_EQ(target->hitPoints, SHIP_HIT_POINTS - PROJECTILE_DAMAGE);
     EXPECT_EQ(world->liveCount, 2);
+}
+
+struct BoxCase {
+    const char* label;
+    HVector3    moverPosition, moverHalf, otherPosition, otherHalf;
+    bool        overlaps;
+};
+
+// The collision box test, with the ship's own box beside boxes of its own.
+TEST(BoxTest, ComparesTheIntegerPartsOfDistanceAndReach)
+{
+    const HVector3 ship = SHIP_HALF_EXTENTS;
+    const HVector3 tiny{0.4f, 0.4f, 0.4f};
+    const HVector3 half{0.5f, 0.5f, 0.5f};
+    const BoxCase cases[] = {
+        {"3.99 apart in x against 4.6", {3.99f, 0, -50}, ship, {0, 0, -50}, ship, true},
+        {"-3.99 apart in x", {-3.99f, 0, -50}, ship, {0, 0, -50}, ship, true},
+        {"4.0 apart in x", {4.0f, 0, -50}, ship, {0, 0, -50}, ship, false},
+        {"1.99 apart in y against 2.2", {0, 1.99f, -50}, ship, {0, 0, -50}, ship, true},
+        {"2.0 apart in y", {0, 2.0f, -50}, ship, {0, 0, -50}, ship, false},
+        {"19.99 apart in z against 20", {0, 0, -30.01f}, ship, {0, 0, -50}, ship, true},
+        {"summed half extents 0.8 never overlap", {0, 0, 0}, tiny, {0, 0, 0}, tiny, false},
+        {"0.8 on one axis only", {0, 0, 0}, {0.4f, 5, 5}, {0, 0, 0}, {0.4f, 5, 5}, false},
+        {"under 1 apart passes with a reach of 1", {0.99f, -0.99f, 0}, half, {0, 0, 0}, half, true},
+        {"1 apart with a reach of 1", {1.0f, 0, 0}, half, {0, 0, 0}, half, false},
+    };
+    for (const BoxCase& c : cases) {
+        GBody mover(nullptr, nullptr), other(nullptr, nullptr);
+        mover.position = c.moverPosition;
+        mover.halfExtents = c.moverHalf;
+        other.position = c.otherPosition;
+        other.halfExtents = c.otherHalf;
+        EXPECT_EQ(boxesOverlap(mover, other), c.overlaps) << c.label;
+        EXPECT_EQ(boxesOverlap(other, mover), c.overlaps) << c.label << ", the other way";
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the game opens by name, relative to the folder it plays in. Each name is written
 // once, here or, for the menu's pictures of the control types, with the control types in
-// match/controltype.h: the game, the test of the data folder and the art checker
-// (tools/artgen/check.py, which reads the quoted names of both files) all take it from there.
+// match/controltype.h: the game, the test of the data folder, the art checker
+// (tools/artgen/check.py) and the page's build (tools/web/page.py) all take it from there.
 // Pictures that a 3DS model names for its materials are the model's business, not listed.
+//
+// The tools read these two headers as text (tools/artgen/game.py), so each name keeps this
+// form, spaces free: `constexpr const char* NAME = "file";`, one a line, and each list
+// `constexpr const char* const LIST[] = { NAME, NAME, ... };` names constants of the two files.
 #pragma once
 
 #include "match/controltype.h"

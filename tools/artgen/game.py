@@ -22,13 +22,14 @@ DATA_FILE_HEADERS = ("app/hdatafiles.h", "match/controltype.h")
 def data_files():
     """The files the game opens by name, by the name of their constant in DATA_FILE_HEADERS."""
     text = "".join(_header(path) for path in DATA_FILE_HEADERS)
-    return dict(re.findall(r'constexpr const char\* (\w+) = "([^"]+)";', text))
+    return dict(re.findall(r'^\s*constexpr\s+const\s+char\s*\*\s*(\w+)\s*=\s*"([^"]+)"\s*;', text, re.M))
 
 
 def file_list(name):
     """The file names of a list of app/hdatafiles.h (DATA_FILES, MENU_FILES), in its order."""
     text = _header(DATA_FILE_HEADERS[0])
-    found = re.search(r"constexpr const char\* const %s\[\] = \{([^}]*)\};" % re.escape(name), text)
+    found = re.search(r"^\s*constexpr\s+const\s+char\s*\*\s*const\s+%s\s*\[\]\s*=\s*\{([^}]*)\}\s*;"
+                      % re.escape(name), text, re.M)
     if not found:
         raise KeyError("%s has no list %s" % (DATA_FILE_HEADERS[0], name))
     files = data_files()

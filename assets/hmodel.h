@@ -41,6 +41,7 @@ struct HModelObject {
 class HModel {
 public:
     HModel() = default;
+    // Virtual, as every class of the game has its destructor; nothing derives from it.
     virtual ~HModel();
     // A model holds texture ids that it releases once; it cannot be copied.
     HModel(const HModel&) = delete;

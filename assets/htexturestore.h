@@ -23,6 +23,7 @@ struct HTextureEntry {
 
 class HTextureStore {
 public:
+    // Virtual, as every class of the game has its destructor; nothing derives from it.
     virtual ~HTextureStore();
 
     // Loads with the store's current filter settings; the id, or -1 on any failure.

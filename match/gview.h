@@ -16,6 +16,7 @@ double rightLifeBarX(int hitPoints);
 
 class GView {
 public:
+    // Virtual, as every class of the game has its destructor; nothing derives from it.
     virtual ~GView() = default;
     void draw();
 

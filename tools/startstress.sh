@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the game again and again in a real window under Xvfb, on a busy machine, and sorts
-# the starts: the measure behind the README's start-up figures.
+# the starts: the measure behind the start-up figures of docs/reliability.md.
 #   tools/startstress.sh BUILD_DIR [STARTS] [BUSY] [noreset]
 # STARTS defaults to 200; BUSY (default 2) is the number of processes that keep the
 # processors busy meanwhile, a second copy of the game among them when BUSY is 2 or more.

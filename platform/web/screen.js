@@ -5,26 +5,31 @@
 // size (the window, the pixel ratio, full screen, the frame-rate guard) reaches the game as a
 // window's resize does on the desktop.
 //
-// The frame-rate guard. A browser that draws WebGL in software may not hold 60 frames a
-// second at a large size. The guard measures the frames' intervals and draws at a smaller
-// size while that is faster, in steps of STEP of the width and height, never below 640 by 480
-// (or the box itself, where that is smaller) and always 4:3. It keeps what it measured at
-// each step for a while, steps down only where the step below was not measured to be as
-// slow, and tries the step above again once that measure is old: so it comes back up when the
-// drawing has become cheaper, and does not stay small when it is the machine that is slow,
-// not the drawing. ?guard=off in the page's address draws at the box's full size always.
+// The frame-rate guard. A browser that draws WebGL in software may not hold the screen's
+// frame rate at a large size. The guard measures the frames' intervals against the screen's
+// own (the shortest it sees) and draws at a smaller size while frames are missed, in steps of
+// STEP of the width and height, never below 640 by 480 (or the box itself, where that is
+// smaller) and always 4:3. A frame missed takes two of the screen's intervals, so the mean
+// interval over a second and a half tells what share of frames is missed: above SLOW, more
+// than one in twenty. It keeps what it measured at each step for a while, steps down only where
+// the step below was not measured to miss as many, and tries the step above again once that
+// measure is old: so it comes back up when the drawing has become cheaper, and does not stay
+// small when it is the machine that is slow, not the drawing. ?guard=off in the page's
+// address draws at the box's full size always.
 
 'use strict';
 
 const GAME_WIDTH = 640;               // the game's own picture, pixels: the guard's floor
 const GAME_HEIGHT = 480;
 const GUARD_STEP = 0.85;              // each step's width and height, of the step above's
-const GUARD_SAMPLE_FRAMES = 40;       // intervals measured at a step before deciding
+const GUARD_SAMPLE_FRAMES = 90;       // intervals measured at a step before deciding
 const GUARD_SETTLE_FRAMES = 8;        // frames left out after the size changes
-const GUARD_SLOW_MS = 20.5;           // a median interval above it misses frames at 60 a second
-const GUARD_FAST_MS = 18.5;           // at or below it, the step holds 60 a second
-const GUARD_SAME = 0.1;               // two medians within a tenth of each other are alike
-const GUARD_MEMORY_MS = 8000;         // how long a step's measure is trusted
+const GUARD_SLOW = 0.05;              // the share of frames missed above which a step is slow
+const GUARD_FAST = 0.02;              // at or below it, a step holds the frame rate
+const GUARD_SAME = 0.03;              // two shares this close are alike
+const GUARD_LONGEST = 3;              // an interval counts for at most this many of the screen's:
+                                      // the browser's own pauses are not the drawing's
+const GUARD_MEMORY_MS = 15000;        // how long a step's measure is trusted
 // The game's keys, kept from the browser's own shortcuts in full screen where the browser
 // lets a page do so (Ctrl+W, Ctrl+N, Ctrl+T would otherwise close or open tabs). Escape is
 // left to the browser, which leaves full screen with it.
@@ -44,7 +49,8 @@ class PageScreen {
         this.sent = null;               // [width, height] the game was last given
         this.guarding = new URLSearchParams(location.search).get('guard') !== 'off';
         this.step = 0;                  // 0 draws at the box's full size, each step STEP smaller
-        this.measured = new Map();      // step -> {median, at}
+        this.measured = new Map();      // step -> {missed, at}: its share of frames missed, and when
+        this.refresh = Infinity;        // the screen's interval, ms: the shortest one seen
         this.intervals = [];
         this.settle = GUARD_SETTLE_FRAMES;
         this.lastFrame = null;
@@ -145,26 +151,34 @@ class PageScreen {
     }
 
     judge() {
+        // The screen's interval: the tenth shortest of a sample, where at least a tenth of the
+        // frames come on time; the shortest such ever seen.
         const sorted = this.intervals.sort((a, b) => a - b);
-        const median = sorted[sorted.length >> 1];
         this.intervals = [];
+        this.refresh = Math.min(this.refresh, sorted[Math.floor(sorted.length / 10)]);
+        const longest = this.refresh * GUARD_LONGEST;
+        const mean = sorted.reduce((sum, interval) => sum + Math.min(interval, longest), 0) / sorted.length;
+        const missed = mean / this.refresh - 1;
         const now = performance.now();
-        this.measured.set(this.step, {median, at: now});
+        this.measured.set(this.step, {missed, at: now});
         const known = (step) => {
             const measure = this.measured.get(step);
-            return measure && now - measure.at < GUARD_MEMORY_MS ? measure.median : null;
+            return measure && now - measure.at < GUARD_MEMORY_MS ? measure.missed : null;
         };
         const below = known(this.step + 1);
         const above = known(this.step - 1);
         let step = this.step;
-        if (median > GUARD_SLOW_MS) {
-            // Where the step above was no slower, the size is not what makes it slow.
-            const aboveAlike = above !== null && above <= median * (1 + GUARD_SAME);
-            if (this.canStepDown() && !aboveAlike && (below === null || below < median * (1 - GUARD_SAME)))
+        if (missed > GUARD_SLOW) {
+            // Where the step above missed no more, the size is not what makes it slow. The
+            // step below is worth taking when it holds the frame rate, or clearly misses fewer,
+            // or is yet to be tried where the size may be the cause.
+            const aboveAlike = above !== null && above <= missed + GUARD_SAME;
+            const belowBetter = below === null ? !aboveAlike : below <= GUARD_FAST || below < missed - GUARD_SAME;
+            if (this.canStepDown() && belowBetter)
                 step++;
             else if (this.step > 0 && (above === null || aboveAlike))
                 step--;
-        } else if (median <= GUARD_FAST_MS && this.step > 0 && (above === null || above <= GUARD_SLOW_MS)) {
+        } else if (missed <= GUARD_FAST && this.step > 0 && (above === null || above <= GUARD_SLOW)) {
             step--;
         }
         if (step !== this.step) {

@@ -21,7 +21,7 @@ xdotool windowfocus --sync "$window"
 
 # Each picture is taken once the screen shows it: the menu, a duel in which both ships have
 # been hit (shots in flight), the result.
-reads() { window_shot $pid "$window" "$work/now.png" && "$here/tests/support/shot.py" screen "$work/now.png"; }
+reads() { window_reads $pid "$window"; }
 shows() { [ "$(reads)" = "$1" ]; }
 both_hit() { set -- $(reads); [ "${1:-}" = duel ] && [ "$2" -lt 95 ] && [ "$3" -lt 95 ]; }
 take() { import -window root "$out/$1-$size.png"; }

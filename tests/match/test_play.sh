@@ -9,7 +9,7 @@ source=$2
 source "$source/tests/support/script.sh"
 on_x_server 640x480 "$0" "$@"
 
-screen_is() { window_shot $pid "$window" "$work/now.png" && [ "$("$source/tests/support/shot.py" screen "$work/now.png")" = "$1" ]; }
+screen_is() { [ "$(window_reads $pid "$window")" = "$1" ]; }
 # back_to_menu: one key on the result screen; it counts once the screen's second is over.
 back_to_menu() { xdotool key space; screen_is menu; }
 
@@ -20,17 +20,17 @@ pid=$!
 until_true 60 game_window $pid
 check "window titled Valdrun" $? "no window" || { finish; exit; }
 until_true 60 screen_is menu
-check "the menu shows" $? "$("$source/tests/support/shot.py" screen "$work/now.png")"
+check "the menu shows" $? "$(window_reads $pid "$window")"
 
 xdotool key o          # left: W A S D -> computer
 xdotool key p p        # right: arrows -> W A S D -> computer
 xdotool key Return
 
 until_true 600 screen_is result
-check "the duel ends on the result picture" $? "still '$("$source/tests/support/shot.py" screen "$work/now.png")'"
+check "the duel ends on the result picture" $? "still '$(window_reads $pid "$window")'"
 
 until_true 60 back_to_menu
-check "a key after a second returns to the menu" $? "still '$("$source/tests/support/shot.py" screen "$work/now.png")'"
+check "a key after a second returns to the menu" $? "still '$(window_reads $pid "$window")'"
 
 xdotool key Escape
 ended_with $pid 0

@@ -180,9 +180,7 @@ install_game() {
 }
 
 # screen_reads: what the game's window shows, the window looked for afresh each time.
-screen_reads() {
-    game_window "$game" && window_shot "$game" "$window" "$work/now.png" && "$shot" screen "$work/now.png"
-}
+screen_reads() { game_window "$game" && window_reads "$game" "$window"; }
 shows_menu() { [ "$(screen_reads)" = menu ]; }
 shows_duel() { case "$(screen_reads)" in duel*) true ;; *) false ;; esac; }
 # runs_on SDL: the running game has the libraries of that SDL 1.2 loaded (see sdl_in).

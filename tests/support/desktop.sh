@@ -40,7 +40,7 @@ screen_looks_like() { window_shot "$pid" root "$work/now.png" && alike "$work/no
 # take_lit NAME: a shot once the window shows a picture: a window just mapped, or back from an
 # icon, is black until the game has drawn into it.
 take_lit() { take "$1" && [ "$(convert "$work/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; }
-reading() { take now && "$shot" screen "$work/now.png"; }
+reading() { window_reads "$pid" "$window" "$work/now.png"; }
 # alike FILE FILE: two shots show the same picture, compared at the game's 640 by 480 (the
 # menu's turning logo and the scaling of a full screen make up much less than this share).
 alike() { [ "$(echo "$("$shot" differ "$1" "$2") < 0.06" | bc)" = 1 ]; }

@@ -8,6 +8,7 @@
 # one-time allocations from the leak checker of a sanitizer build; the game's own leaks are
 # checked in-process by the test programs.
 export ASAN_OPTIONS=detect_leaks=0
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 failures=0
 passes=0
@@ -91,6 +92,13 @@ up_or_ended() { game_up "$1" || has_ended "$1"; }
 # in the middle of a shot.
 window_shot() {
     [ -n "$2" ] && ! has_ended "$1" && timeout -s KILL 60 import -window "$2" "$3" 2>/dev/null
+}
+# window_reads PID WINDOW [FILE]: what the game's window shows, as tests/support/shot.py reads a
+# picture of it: "menu", "result" or "duel LEFT RIGHT" (the ships' hit points); nothing when no
+# picture can be taken. The picture is kept in FILE.
+window_reads() {
+    local picture=${3:-$work/reading.png}
+    window_shot "$1" "$2" "$picture" && "$support/shot.py" screen "$picture"
 }
 
 # keep_evidence PID WHY: what a test has of a game it gives up on, before it ends it: the

@@ -10,24 +10,34 @@ picture, so a window and a full screen compare.
     shot.py blue-at A.png X0 Y0 X1 Y1   succeeds when the box holds a part of the blue ship
 """
 
+import math
 import os
 import sys
 
 from PIL import Image, ImageChops
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from screenkind import screen_kind  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "artgen"))
+import game  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 
+
+def _ratio(header, name):
+    """A constant of the game's headers, written as a number or as one number over another."""
+    found = game.numbers(header, name)
+    return found[0] / found[1] if len(found) == 2 else found[0]
+
+
 # The life bars stand at the top of the duel, each with its thick end towards the middle: at
-# full health 3 units out from the centre, then 100/501 of a unit further for every point
-# lost. At their depth of 40 units under a 45-degree view, one unit is 14.486 pixels across a
-# 640-pixel picture.
-PIXELS_PER_UNIT = 320 / (40 * 0.41421356 * 4 / 3)
-FULL_HEALTH_X = 3.0 * PIXELS_PER_UNIT
-PIXELS_PER_POINT = 100 / 501 * PIXELS_PER_UNIT
-BAR_TOP = 9  # the row of the bars' straight top edge
+# full health LIFE_BAR_INNER_X units out from the centre, then LIFE_BAR_PER_POINT of a unit
+# further for every point lost (match/gview.h), at their depth under the game's view
+# (assets/hglstate.h): 14.486 pixels a unit across a 640-pixel picture.
+_BAR_DEPTH = -_ratio("match/gview.h", "LIFE_BAR_Z")
+_HALF_VIEW = math.tan(math.radians(_ratio("assets/hglstate.h", "FIELD_OF_VIEW_DEGREES") / 2))
+PIXELS_PER_UNIT = (HEIGHT / 2) / (_BAR_DEPTH * _HALF_VIEW)
+FULL_HEALTH_X = _ratio("match/gview.h", "LIFE_BAR_INNER_X") * PIXELS_PER_UNIT
+PIXELS_PER_POINT = _ratio("match/gview.h", "LIFE_BAR_PER_POINT") * PIXELS_PER_UNIT
+BAR_TOP = 9  # the row of the bars' straight top edge, in the life bar models' drawing
 
 
 def load(path):
@@ -75,6 +85,14 @@ def bar_hit_points(image):
     return left, right
 
 
+def shows_result(image):
+    """Whether the result picture shows: it leaves black bands at the left and right edges of
+    the 4:3 picture while its middle is lit; the menu and the duel cover the whole picture."""
+    edge = [image.getpixel((3, y)) for y in range(HEIGHT // 4, 3 * HEIGHT // 4, 8)]
+    centre = [image.getpixel((WIDTH // 2 + dx, HEIGHT // 2)) for dx in range(-40, 40, 8)]
+    return all(sum(p) < 30 for p in edge) and any(sum(p) > 60 for p in centre)
+
+
 def is_title_yellow(pixel):
     r, g, b = pixel
     return r > 200 and g > 150 and b < 90
@@ -105,7 +123,7 @@ def red_at(image, box):
 
 def screen(image):
     """"menu", "result", or "duel LEFT RIGHT" with the ships' hit points."""
-    if screen_kind(image) == "result":
+    if shows_result(image):
         return "result"
     if shows_title(image):
         return "menu"

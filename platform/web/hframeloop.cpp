@@ -32,11 +32,19 @@ static EM_BOOL pageVisibility(int, const EmscriptenVisibilityChangeEvent* change
     return EM_FALSE;
 }
 
+// Browsers ask a player about leaving only a page that the player has used (a key, a click).
+EM_JS(int, playerHasActed, (), {
+    return !navigator.userActivation || navigator.userActivation.hasBeenActive ? 1 : 0;
+});
+
 // While a game runs, closing or reloading the page asks the player first; the browser shows
 // its own question. The page stands still while it asks, and a player who stays finds the
-// game where it was: that time is dropped as a hidden tab's.
+// game where it was: that time is dropped as a hidden tab's. A page the player has not used
+// leaves without a question, as the browser would have it anyway.
 static const char* pageLeaving(int, const void*, void* frames)
 {
+    if (!playerHasActed())
+        return nullptr;
     static_cast<HPageFrames*>(frames)->hidden = true;
     return STILL_PLAYING;
 }

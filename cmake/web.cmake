@@ -24,6 +24,8 @@ set(VALDRUN_WEB_SOURCES
   ${PROJECT_SOURCE_DIR}/platform/web/valdrun.html
   ${PROJECT_SOURCE_DIR}/platform/web/valdrun-sw.js
   ${PROJECT_SOURCE_DIR}/platform/web/keys.js
+  ${PROJECT_SOURCE_DIR}/platform/web/touch.js
+  ${PROJECT_SOURCE_DIR}/platform/web/pads.js
   ${PROJECT_SOURCE_DIR}/platform/web/screen.js
   ${PROJECT_SOURCE_DIR}/platform/web/page.js
   ${PROJECT_SOURCE_DIR}/tools/web/page.py

@@ -143,9 +143,14 @@ class Page {
         this.wasm = null;
         this.packages = [];     // bytes of each package, once in
         this.run = null;        // the game running now
-        this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down));
+        // The keys of every source, and the help for the one in use.
+        const using = (input) => { document.body.dataset.input = input; };
+        this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down),
+            () => { this.touch.typed(); using('keyboard'); });
+        this.touch = new PageTouch(this.keys, stage, () => using('touch'));
+        this.pads = new PagePads(this.keys, () => using('pad'));
         this.screen = new PageScreen(stage, (width, height) => this.run && this.run.resize(width, height),
-            (text) => console.error(text));
+            (text) => console.error(text), () => this.pads.poll());
         window.addEventListener('error', (event) => this.crash(event.message));
         window.addEventListener('unhandledrejection', (event) => this.crash(String(event.reason)));
         // After the end, Enter plays again wherever the page's focus is.
@@ -225,6 +230,7 @@ class Page {
             return;
         this.run = null;
         this.keys.stop();
+        this.touch.stop();
         this.screen.detach();
         if (document.fullscreenElement)
             document.exitFullscreen().catch(() => {});
@@ -238,6 +244,7 @@ class Page {
         this.screen.detach();
         this.run = null;
         this.keys.stop();
+        this.touch.stop();
         fail(SAY.crashed(what), 'Play again', () => this.play());
     }
 
@@ -270,6 +277,7 @@ class Run {
         this.stopped = false;
         canvas.hidden = false;
         page.keys.start();
+        page.touch.start();
         const self = this;
         page.factory({
             canvas,
@@ -344,4 +352,6 @@ class Run {
     }
 }
 
-new Page().start();
+// The page, for the browser's console and the tests.
+window.valdrunPage = new Page();
+valdrunPage.start();

@@ -40,11 +40,13 @@ const LOCKED_KEYS = ['KeyW', 'KeyA', 'KeyS', 'KeyD', 'KeyO', 'KeyP', 'KeyN', 'Ke
 class PageScreen {
     // stage: the element the picture fills (full screen takes it whole); resize(width,
     // height) hands the game its drawable's new size; complain(text) tells the game's
-    // standard error why full screen was refused.
-    constructor(stage, resize, complain) {
+    // standard error why full screen was refused; everyFrame() runs in each frame the game
+    // draws.
+    constructor(stage, resize, complain, everyFrame) {
         this.stage = stage;
         this.resize = resize;
         this.complain = complain;
+        this.everyFrame = everyFrame;
         this.canvas = null;
         this.sent = null;               // [width, height] the game was last given
         this.guarding = new URLSearchParams(location.search).get('guard') !== 'off';
@@ -130,6 +132,7 @@ class PageScreen {
 
     frame(time) {
         this.frameRequest = requestAnimationFrame((next) => this.frame(next));
+        this.everyFrame();
         // The page zoomed, or the window moved to another screen: not every browser says so
         // with a resize.
         if (window.devicePixelRatio !== this.pixelRatio) {

@@ -12,10 +12,10 @@
 // smaller) and always 4:3. A frame missed takes two of the screen's intervals, so the mean
 // interval over a second and a half tells what share of frames is missed: above SLOW, more
 // than one in twenty. It keeps what it measured at each step for a while, steps down only where
-// the step below was not measured to miss as many, and tries the step above again once that
-// measure is old: so it comes back up when the drawing has become cheaper, and does not stay
-// small when it is the machine that is slow, not the drawing. ?guard=off in the page's
-// address draws at the box's full size always.
+// the step below was not measured to miss as many, goes back up where a smaller step did not
+// help, and tries the step above again once that measure is old: so it comes back up when the
+// drawing has become cheaper, and does not stay small when it is the machine that is slow,
+// not the drawing. ?guard=off in the page's address draws at the box's full size always.
 
 'use strict';
 
@@ -30,6 +30,8 @@ const GUARD_SAME = 0.03;              // two shares this close are alike
 const GUARD_LONGEST = 3;              // an interval counts for at most this many of the screen's:
                                       // the browser's own pauses are not the drawing's
 const GUARD_MEMORY_MS = 15000;        // how long a step's measure is trusted
+const GUARD_SCREEN_MS = 1000 / 60;    // a screen's interval at most: frames all late by one
+                                      // interval must not pass for a slower screen
 // The game's keys, kept from the browser's own shortcuts in full screen where the browser
 // lets a page do so (Ctrl+W, Ctrl+N, Ctrl+T would otherwise close or open tabs). Escape is
 // left to the browser, which leaves full screen with it.
@@ -52,7 +54,7 @@ class PageScreen {
         this.guarding = new URLSearchParams(location.search).get('guard') !== 'off';
         this.step = 0;                  // 0 draws at the box's full size, each step STEP smaller
         this.measured = new Map();      // step -> {missed, at}: its share of frames missed, and when
-        this.refresh = Infinity;        // the screen's interval, ms: the shortest one seen
+        this.refresh = GUARD_SCREEN_MS; // the screen's interval, ms: at most 60 a second's, or the shortest seen
         this.intervals = [];
         this.settle = GUARD_SETTLE_FRAMES;
         this.lastFrame = null;
@@ -155,7 +157,7 @@ class PageScreen {
 
     judge() {
         // The screen's interval: the tenth shortest of a sample, where at least a tenth of the
-        // frames come on time; the shortest such ever seen.
+        // frames come on time; the shortest such ever seen, and no longer than 60 a second's.
         const sorted = this.intervals.sort((a, b) => a - b);
         this.intervals = [];
         this.refresh = Math.min(this.refresh, sorted[Math.floor(sorted.length / 10)]);
@@ -172,14 +174,14 @@ class PageScreen {
         const above = known(this.step - 1);
         let step = this.step;
         if (missed > GUARD_SLOW) {
-            // Where the step above missed no more, the size is not what makes it slow. The
-            // step below is worth taking when it holds the frame rate, or clearly misses fewer,
-            // or is yet to be tried where the size may be the cause.
-            const aboveAlike = above !== null && above <= missed + GUARD_SAME;
-            const belowBetter = below === null ? !aboveAlike : below <= GUARD_FAST || below < missed - GUARD_SAME;
+            // The step below is worth taking when it holds the frame rate, clearly misses
+            // fewer, or is yet to be tried. Where it was tried and missed as many, or there is
+            // none, the size is not what makes it slow: back up, where the step above missed
+            // no more.
+            const belowBetter = below === null || below <= GUARD_FAST || below < missed - GUARD_SAME;
             if (this.canStepDown() && belowBetter)
                 step++;
-            else if (this.step > 0 && (above === null || aboveAlike))
+            else if (this.step > 0 && (above === null || above <= missed + GUARD_SAME))
                 step--;
         } else if (missed <= GUARD_FAST && this.step > 0 && (above === null || above <= GUARD_SLOW)) {
             step--;

@@ -7,9 +7,10 @@
   each change of the window or of the ratio while the game runs reaches it as a new size,
   and the menu is drawn whole at each;
 - full screen draws at the screen's own size, and back in the page at the box's again;
-- with drawing slowed in proportion to its size (a delay in every frame, added by the test),
-  the guard draws smaller, never below 640 by 480 and always 4:3, and back at the full size
-  once drawing is fast again.
+- with drawing slowed in proportion to its size (frames late by a screen interval for every
+  400,000 pixels, in the times the page's frames are given), the guard draws smaller, at
+  692x519, never below 640 by 480 and always 4:3, and back at the full size once drawing is
+  fast again.
 Every step waits for what it needs with a generous deadline.
 
     test_page_screen.py BUILD_DIR SOURCE_DIR     (the page built in BUILD_DIR/web/page)
@@ -31,23 +32,32 @@ GUARD_DEADLINE = 180  # the guard measures a second or so at each step of its wa
 GAME_WIDTH, GAME_HEIGHT = 640, 480
 
 DRAWING = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
-# Each frame also waits, in the page's own time, a millisecond for every 15,000 pixels beyond
-# 640 by 480 while window.slowDrawing is set: frames far too slow at any size the guard can
-# choose above 640 by 480 but the smallest steps.
+# Drawing that is slow in proportion to its size, as the frame-rate guard sees it: while
+# window.slowDrawing is set, each frame of a drawing of more than DRAWING_LIMIT pixels takes one
+# screen interval more for every DRAWING_LIMIT pixels, in the times that the browser hands the
+# page's frames (requestAnimationFrame's argument); the game's own clock is not touched. A
+# guard that works draws at 692x519 (359,148 pixels) under it, and anything on this machine, busy
+# or not, is as fast as the model says, so the guard's answer does not depend on the machine.
+DRAWING_LIMIT = 400_000
 SLOW_DRAWING = """
 window.slowDrawing = false;
-const plainFrame = window.requestAnimationFrame.bind(window);
-window.requestAnimationFrame = function(callback) {
-    return plainFrame(function(time) {
-        callback(time);
-        const canvas = document.getElementById('canvas');
-        if (window.slowDrawing && canvas) {
-            const until = performance.now() + Math.max(0, canvas.width * canvas.height - 640 * 480) / 15000;
-            while (performance.now() < until) {}
-        }
-    });
-};
-"""
+(() => {
+    const plainFrame = window.requestAnimationFrame.bind(window);
+    let realFrame = null;
+    let shownAt = 0;
+    window.requestAnimationFrame = function(callback) {
+        return plainFrame(function(time) {
+            if (time !== realFrame) {
+                realFrame = time;
+                const canvas = document.getElementById('canvas');
+                const pixels = canvas ? canvas.width * canvas.height : 0;
+                shownAt += (1000 / 60) * (window.slowDrawing ? Math.max(1, Math.ceil(pixels / %d)) : 1);
+            }
+            callback(shownAt);
+        });
+    };
+})();
+""" % DRAWING_LIMIT
 
 checks = checklist.Checklist()
 check = checks.check
@@ -118,8 +128,8 @@ def guard(server, page):
     page.evaluate("window.slowDrawing = true")
     check("slow drawing makes the guard draw smaller", until(lambda: drawing()[1] < 720, GUARD_DEADLINE),
           str(sizes))
-    # On to the smallest steps, where the slowed frames are fast again.
-    until(lambda: drawing()[1] <= 560, GUARD_DEADLINE)
+    check("down to the step where drawing is fast", until(lambda: drawing() == (692, 519), GUARD_DEADLINE),
+          str(sizes))
     page.evaluate("window.slowDrawing = false")
     check("fast drawing brings the guard back to the box's size",
           until(lambda: drawing() == (960, 720), GUARD_DEADLINE), str(sizes))

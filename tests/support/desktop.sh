@@ -53,11 +53,18 @@ printed() { grep -q -F -x "$1" "$err"; }
 managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
 
 # start_window_manager NAME: one of Debian's window managers on this X server, once it has
-# announced itself as the desktop's rules have it (_NET_SUPPORTING_WM_CHECK).
+# announced itself as the desktop's rules have it (_NET_SUPPORTING_WM_CHECK). It runs with a
+# home of its own, so that it starts as on a new account whoever runs the tests. fluxbox sets
+# its style's wallpaper through fbsetbg, which, failing, opens a dialog over the middle of the
+# screen that takes the keyboard whenever it comes; its overlay keeps the style from setting
+# one.
 start_window_manager() {
+    local home=$work/home-$1
+    mkdir -p "$home/.fluxbox"
+    echo 'background: none' >"$home/.fluxbox/overlay"
     case $1 in
-    i3) i3 -c /dev/null >"$work/$1.log" 2>&1 & ;;  # i3's defaults: no configuration file
-    *) "$1" >"$work/$1.log" 2>&1 & ;;
+    i3) HOME=$home i3 -c /dev/null >"$work/$1.log" 2>&1 & ;;  # i3's defaults: no configuration file
+    *) HOME=$home "$1" >"$work/$1.log" 2>&1 & ;;
     esac
     until_true $deadline sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 }

@@ -2,6 +2,7 @@
 #include "app/hgameframes.h"
 
 #include "app/happlication.h"
+#include "app/hdigest.h"
 #include "app/heventdispatch.h"
 #include "platform/hframeloop.h"
 
@@ -10,15 +11,24 @@ static bool takeEvents()
     return application && application->running && pumpEvents();
 }
 
-static void play(int elapsedMs)
+static void update(int elapsedMs)
 {
-    if (application) {
+    if (application)
         application->update(elapsedMs);
+}
+
+static void draw()
+{
+    if (application)
         application->draw();
-    }
+}
+
+static uint64_t digest()
+{
+    return gameDigest(application);
 }
 
 int runMainLoop(int (*end)())
 {
-    return runFrames({takeEvents, play, end});
+    return runFrames({takeEvents, update, draw, digest, end});
 }

@@ -2,13 +2,13 @@
 // Valdrun: start-up, the frame loop and the teardown.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 
 #include "app/happlication.h"
 #include "app/hdisplay.h"
 #include "app/hgameframes.h"
 #include "app/hsettings.h"
+#include "platform/hframeloop.h"
 #include "platform/hwindow.h"
 
 // Deletes the application with its current screen and closes the window: a normal end,
@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     (void)argv;
     readSettings();
     // The computer pilots draw from rand: a new game every run.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(randomSeed());
     openDisplay();
 
     application = new (std::nothrow) HApplication;

@@ -10,12 +10,26 @@
 // status of its end. In a browser the page calls a frame each time it shows a picture, so
 // runFrames leaves its caller at once and for good; when the game is over, the end runs
 // from the last frame and its status ends the program there.
+//
+// On the desktop a run can be recorded, and a recording replayed (platform/desktop/
+// hrecording.h): the replay plays the recorded frames one by one, the same events, keys held
+// and milliseconds in the same frames, and checks the game's digest after each.
 #pragma once
 
+#include <cstdint>
+
 struct HFrameSteps {
-    bool (*takeEvents)();         // the frame's events; false when the game is over
-    void (*play)(int elapsedMs);  // an update by elapsedMs (1 or more) and a draw
-    int  (*end)();                // the teardown; gives the program's exit status
+    bool     (*takeEvents)();         // the frame's events; false when the game is over
+    void     (*update)(int elapsedMs);// advances the game by elapsedMs (1 or more)
+    void     (*draw)();               // draws the game as it is now
+    // The game's state after a frame, as one number: two runs of the same build that agree
+    // on it frame after frame play the same game. A replay checks a recording with it.
+    uint64_t (*digest)();
+    int      (*end)();                // the teardown; gives the program's exit status
 };
 
 int runFrames(const HFrameSteps& steps);
+
+// The seed of the random numbers the game draws: another one every run (the clock), the
+// recorded one in a replay.
+unsigned randomSeed();

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/hrecording.h"
 #include "platform/hkeys.h"
 
 // The game's key symbols are SDL 1.2's numbers, which the desktop hands on as they come.
@@ -44,6 +45,9 @@ static_assert(symbolsAreSdls(), "the game's key symbols are SDL 1.2's");
 
 bool nextEvent(HEvent& event)
 {
+    HRecording& recording = HRecording::ofThisRun();
+    if (recording.mode == HRecording::Mode::REPLAY)
+        return recording.nextEvent(event);
     SDL_Event sdl;
     if (!SDL_PollEvent(&sdl))
         return false;
@@ -68,10 +72,14 @@ bool nextEvent(HEvent& event)
     default:
         break;
     }
+    recording.noteEvent(event);
     return true;
 }
 
 const unsigned char* keysHeld()
 {
+    HRecording& recording = HRecording::ofThisRun();
+    if (recording.mode == HRecording::Mode::REPLAY)
+        return recording.current.keys;
     return SDL_GetKeyState(nullptr);
 }

@@ -3,8 +3,35 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/hrecording.h"
+#include "platform/hevents.h"
+
+// The recorded frames, one by one, in place of the clock's; see hrecording.h.
+static int replayFrames(const HFrameSteps& steps, HRecording& recording)
+{
+    while (recording.nextFrame()) {
+        const bool going = steps.takeEvents();
+        if (!recording.gameEnds(!going) || !going)
+            break;
+        if (recording.current.kind == HFrameKind::PLAY) {
+            steps.update(recording.current.ms);
+            steps.draw();
+        }
+        if (!recording.digestIs(steps.digest()))
+            break;
+    }
+    recording.finishReplay();
+    const int status = steps.end();
+    return recording.failed ? 1 : status;
+}
+
 int runFrames(const HFrameSteps& steps)
 {
+    HRecording& recording = HRecording::ofThisRun();
+    if (recording.mode == HRecording::Mode::REPLAY)
+        return replayFrames(steps, recording);
+    const bool recorded = recording.mode == HRecording::Mode::RECORD;
+
     Uint32 last = SDL_GetTicks();
     Uint32 now  = SDL_GetTicks();
     while (steps.takeEvents()) {
@@ -12,9 +39,24 @@ int runFrames(const HFrameSteps& steps)
         while (now - last < 1)
             now = SDL_GetTicks();
         // While the window is iconified the time is dropped, not made up later.
-        if (SDL_GetAppState() & SDL_APPACTIVE)
-            steps.play(static_cast<int>(now - last));
+        const bool shown = SDL_GetAppState() & SDL_APPACTIVE;
+        if (recorded)
+            recording.noteKeys(keysHeld());
+        if (shown) {
+            steps.update(static_cast<int>(now - last));
+            steps.draw();
+        }
+        if (recorded)
+            recording.writeFrame(shown ? HFrameKind::PLAY : HFrameKind::DROP, static_cast<int>(now - last),
+                                 steps.digest());
         last = now;
     }
+    if (recorded)
+        recording.writeFrame(HFrameKind::END, 0, steps.digest());
     return steps.end();
+}
+
+unsigned randomSeed()
+{
+    return HRecording::ofThisRun().seed();
 }

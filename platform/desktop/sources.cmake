@@ -9,5 +9,6 @@ target_sources(valdrun_platform PRIVATE
   platform/desktop/hframeloop.cpp
   platform/desktop/hoffscreen.cpp
   platform/desktop/hpicturefile.cpp
+  platform/desktop/hrecording.cpp
   platform/desktop/hwindow.cpp
 )

@@ -4,6 +4,8 @@
 // to leave the page.
 #include "platform/hframeloop.h"
 
+#include <ctime>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -71,7 +73,8 @@ static void frame(void* state)
     // Two pictures within one millisecond: the time waits for the next, so no update gets 0 ms.
     if (now == frames->last)
         return;
-    frames->steps.play(static_cast<int>(now - frames->last));
+    frames->steps.update(static_cast<int>(now - frames->last));
+    frames->steps.draw();
     frames->last = now;
 }
 
@@ -85,4 +88,9 @@ int runFrames(const HFrameSteps& steps)
     // At the browser's own pace; leaves the caller at once, never to return to it.
     emscripten_set_main_loop_arg(frame, frames, 0, EM_TRUE);
     return 0;
+}
+
+unsigned randomSeed()
+{
+    return static_cast<unsigned>(std::time(nullptr));
 }

@@ -265,9 +265,12 @@ bool HRecording::gameEnds(bool ended)
 {
     if (ended == (current.kind == HFrameKind::END))
         return true;
-    std::fprintf(stderr, "Replay of %s: frame %ld %s\n", file.c_str(), current.number,
-                 ended ? "ends the game, which the recording goes on playing"
-                       : "ends the recording, but not the game");
+    if (ended)
+        std::fprintf(stderr, "Replay of %s: frame %ld ends the game, which the recording goes on playing\n",
+                     file.c_str(), current.number);
+    else
+        std::fprintf(stderr, "Replay of %s: frame %ld ends the recording, but not the game\n", file.c_str(),
+                     current.number);
     failed = true;
     return false;
 }
@@ -284,8 +287,11 @@ bool HRecording::digestIs(uint64_t digest)
 
 void HRecording::finishReplay()
 {
-    // A recording of a game that was killed holds the frames up to then; they replay alike.
-    if (!failed)
-        std::fprintf(stderr, "Replay of %s: %ld frames, as recorded%s\n", file.c_str(), frames,
-                     current.kind == HFrameKind::END ? "" : "; the recording stops before the game's end");
+    if (failed)
+        return;
+    if (current.kind == HFrameKind::END)
+        std::fprintf(stderr, "Replay of %s: %ld frames, as recorded\n", file.c_str(), frames);
+    else  // a recording of a game that was killed holds the frames up to then
+        std::fprintf(stderr, "Replay of %s: %ld frames, as recorded; the recording stops before the game's end\n",
+                     file.c_str(), frames);
 }

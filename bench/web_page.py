@@ -6,11 +6,15 @@ each load:
 
 - the start on "fast 3G" (1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip): when the page
   first paints (its name and progress bar) and when the game's first picture has been drawn,
-  both from the start of the navigation;
+  both from the start of the navigation; on the browser's first visit to the page's site,
+  which starts a process for the site, and once the site's process runs (another page of the
+  site shown before, nothing of the game's kept);
 - the same first picture with the network as fast as this machine's loopback;
 - a duel of two computer pilots in a 1280 by 720 and a 1920 by 1080 window: frames a second
   (the median of one-second spans), the 95th percentile of the frames' intervals, and the
   size the frame-rate guard chose to draw at;
+- on an emulated tablet in a duel, how many frames the page draws between a finger on a
+  steering pad, or a key, and the game's having the key: the touch path adds no frame;
 - what a player downloads: each file of the page's folder, as served gzipped, and what the
   menu needs before its first picture.
 
@@ -48,8 +52,11 @@ def served_size(name):
     return os.path.getsize(path + ".gz" if os.path.exists(path + ".gz") else path)
 
 
-def start(page, url, network):
-    """(first paint, first picture) in ms from the start of the navigation."""
+def start(page, url, network, site_shown=False):
+    """(first paint, first picture) in ms from the start of the navigation; with site_shown,
+    another page of the site is shown first."""
+    if site_shown:
+        page.navigate(url.replace("valdrun.html", "another.html"), LOAD_DEADLINE)
     page.send("Network.enable")
     page.send("Network.setBypassServiceWorker", {"bypass": True})
     page.send("Network.clearBrowserCache")
@@ -90,6 +97,55 @@ def duel(page, url, window, seconds):
     return statistics.median(spans), statistics.quantiles(intervals, n=20)[18], "%dx%d" % tuple(size)
 
 
+# The frame count at each input event, and when the page hands the game a key.
+INPUT_TIMES = """
+window.inputs = [];
+window.addEventListener('pointerdown', () => window.inputs.push(['input', window.framesShown.length]), true);
+window.addEventListener('keydown', () => window.inputs.push(['input', window.framesShown.length]), true);
+const deliver = valdrunPage.keys.deliver;
+valdrunPage.keys.deliver = (keyCode, location, down) => {
+    if (down)
+        window.inputs.push(['game', window.framesShown.length]);
+    deliver(keyCode, location, down);
+};
+"""
+TRIALS = 5
+
+
+def input_frames(browser, url):
+    """Frames from a touch on a steering pad, and from a key, to the game's having the key."""
+    page = browser.new_page()
+    page.send("Emulation.setDeviceMetricsOverride", {"width": 1024, "height": 768, "deviceScaleFactor": 1,
+                                                     "mobile": True})
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    page.navigate(url, LOAD_DEADLINE)
+    page.until("document.getElementById('on-its-way').hidden", LOAD_DEADLINE)
+    page.evaluate(INPUT_TIMES)
+    page.press("Enter")
+    page.until_frames(30)
+    box = page.evaluate("(() => { const r = document.querySelector('[aria-label=\"left ship steering\"]')"
+                        ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height * 0.9]; })()")
+    frames = {"touch": [], "key": []}
+    for _ in range(TRIALS):
+        for path in ("touch", "key"):
+            page.evaluate("window.inputs = []")
+            if path == "touch":
+                page.send("Input.dispatchTouchEvent", {"type": "touchStart",
+                                                       "touchPoints": [{"id": 1, "x": box[0], "y": box[1]}]})
+            else:
+                page.key("s", True)
+            page.until("window.inputs.some(([what]) => what === 'game')", LOAD_DEADLINE)
+            marks = dict(page.evaluate("window.inputs"))
+            frames[path].append(marks["game"] - marks["input"])
+            if path == "touch":
+                page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            else:
+                page.key("s", False)
+            page.until_frames(10)
+    page.close()
+    return max(frames["touch"]), max(frames["key"])
+
+
 def one_run(server, duel_seconds, screenshot):
     browser = chromium.Browser()
     try:
@@ -97,12 +153,17 @@ def one_run(server, duel_seconds, screenshot):
         page.navigate("data:text/html,<p>A browser already running has shown a page.</p>")
         page.until("performance.getEntriesByType('paint').length > 0", LOAD_DEADLINE)
         url = server.url + "valdrun.html"
-        results = {"fast 3G": start(page, url, FAST_3G), "loopback": start(page, url, (0, -1, -1))}
+        results = {"first visit": start(page, url, FAST_3G),
+                   "fast 3G": start(page, url, FAST_3G, site_shown=True),
+                   "loopback": start(page, url, (0, -1, -1), site_shown=True)}
         for window in WINDOWS:
             results[window] = duel(page, url, window, duel_seconds)
+        results["input frames"] = input_frames(browser, url)
         if screenshot:
             page.screenshot(screenshot, "main")
-        results["console"] = len(page.console())
+        # The page of the site shown before the game's is a 404 of its own, with no icon.
+        results["console"] = [line for line in page.console()
+                              if not line[1].endswith(("/another.html)", "/favicon.ico)"))]
     finally:
         browser.close()
     return results
@@ -125,26 +186,33 @@ def main():
             shot = args.screenshot if run == args.runs - 1 else None
             results = one_run(server, args.duel_seconds, shot)
             runs.append(results)
-            print("run %d: fast 3G paint %4.0f ms, picture %4.0f ms; loopback picture %4.0f ms; %s; "
-                  "%d console lines" % (run + 1, *results["fast 3G"], results["loopback"][1],
+            print("run %d: fast 3G first visit paint %4.0f ms, picture %4.0f ms; site running: paint %4.0f ms, "
+                  "picture %4.0f ms; loopback picture %4.0f ms; %s; %d console lines"
+                  % (run + 1, *results["first visit"], *results["fast 3G"], results["loopback"][1],
                                         "; ".join("%dx%d window %.1f frames a second, p95 %.1f ms at %s"
                                                   % (*window, *results[window]) for window in WINDOWS),
-                                        results["console"]), flush=True)
+                                        len(results["console"])), flush=True)
+            for level, text in results["console"]:
+                print("  console %s: %s" % (level, text[:200]), flush=True)
     finally:
         server.close()
 
-    rows = [("fast 3G: first paint", lambda r: r["fast 3G"][0], "ms"),
-            ("fast 3G: first picture", lambda r: r["fast 3G"][1], "ms"),
+    rows = [("fast 3G, first visit: paint", lambda r: r["first visit"][0], "ms"),
+            ("fast 3G, first visit: picture", lambda r: r["first visit"][1], "ms"),
+            ("fast 3G, site running: paint", lambda r: r["fast 3G"][0], "ms"),
+            ("fast 3G, site running: picture", lambda r: r["fast 3G"][1], "ms"),
             ("loopback: first picture", lambda r: r["loopback"][1], "ms")]
     for window in WINDOWS:
         rows += [("%dx%d: frames a second" % window, lambda r, w=window: r[w][0], ""),
                  ("%dx%d: p95 interval" % window, lambda r, w=window: r[w][1], "ms")]
     for name, value, unit in rows:
         values = [value(r) for r in runs]
-        print("%-27s median %7.1f  min %7.1f  max %7.1f  %s" % (
+        print("%-30s median %7.1f  min %7.1f  max %7.1f  %s" % (
             name, statistics.median(values), min(values), max(values), unit))
     for window in WINDOWS:
         print("%dx%d: drawn at %s" % (*window, ", ".join(r[window][2] for r in runs)))
+    print("frames from a touch to the game's key, at most: %d; from a key: %d" % (
+        max(r["input frames"][0] for r in runs), max(r["input frames"][1] for r in runs)))
 
     build = pagefolder.read_build(PAGE_DIR)
     menu = [build["glue"]["url"], build["wasm"]["url"], build["packages"][0]["url"]]

@@ -382,5 +382,7 @@ class Page:
                 lines.append(("exception", params["exceptionDetails"].get("exception", {})
                               .get("description", params["exceptionDetails"].get("text"))))
             elif method == "Log.entryAdded":
-                lines.append((params["entry"]["level"], params["entry"]["text"]))
+                entry = params["entry"]
+                where = " (%s)" % entry["url"] if entry.get("url") else ""
+                lines.append((entry["level"], entry["text"] + where))
         return lines

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/hgivenframe.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hkeys.h"
 
@@ -45,9 +46,8 @@ static_assert(symbolsAreSdls(), "the game's key symbols are SDL 1.2's");
 
 bool nextEvent(HEvent& event)
 {
-    HRecording& recording = HRecording::ofThisRun();
-    if (recording.mode == HRecording::Mode::REPLAY)
-        return recording.nextEvent(event);
+    if (HGivenFrame::playing)
+        return HGivenFrame::playing->take(event);
     SDL_Event sdl;
     if (!SDL_PollEvent(&sdl))
         return false;
@@ -72,14 +72,13 @@ bool nextEvent(HEvent& event)
     default:
         break;
     }
-    recording.noteEvent(event);
+    HRecording::ofThisRun().noteEvent(event);
     return true;
 }
 
 const unsigned char* keysHeld()
 {
-    HRecording& recording = HRecording::ofThisRun();
-    if (recording.mode == HRecording::Mode::REPLAY)
-        return recording.current.keys;
+    if (HGivenFrame::playing)
+        return HGivenFrame::playing->keys;
     return SDL_GetKeyState(nullptr);
 }

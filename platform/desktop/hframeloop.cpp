@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <memory>
+
+#include "platform/desktop/hnetduel.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hevents.h"
 
@@ -30,6 +33,14 @@ int runFrames(const HFrameSteps& steps)
     HRecording& recording = HRecording::ofThisRun();
     if (recording.mode == HRecording::Mode::REPLAY)
         return replayFrames(steps, recording);
+    std::unique_ptr<HNetDuel> duel(HNetDuel::startAsAsked());
+    if (duel) {
+        recording.stop();  // the frames of a network duel are not the window's
+        int status = 0;
+        if (duel->run(steps, status))
+            return status;
+        duel.reset();  // the other game has gone: this one goes on at one keyboard
+    }
     const bool recorded = recording.mode == HRecording::Mode::RECORD;
 
     Uint32 last = SDL_GetTicks();

@@ -200,6 +200,7 @@ HRecording::~HRecording()
 
 void HRecording::fail(const char* what)
 {
+    HGivenFrame::playing = nullptr;
     std::fprintf(stderr, "Unable to replay %s: %s\n", file.c_str(), what);
     failed = true;
     if (stream)
@@ -234,6 +235,16 @@ void HRecording::writeFrame(HFrameKind kind, int ms, uint64_t digest)
     std::memset(current.keys, 0, sizeof current.keys);
 }
 
+void HRecording::stop()
+{
+    if (mode != Mode::RECORD)
+        return;
+    mode = Mode::OFF;
+    if (stream)
+        std::fclose(stream);
+    stream = nullptr;
+}
+
 bool HRecording::nextFrame()
 {
     if (!stream)
@@ -249,15 +260,7 @@ bool HRecording::nextFrame()
         return false;
     }
     frames++;
-    nextEventIndex = 0;
-    return true;
-}
-
-bool HRecording::nextEvent(HEvent& event)
-{
-    if (nextEventIndex >= current.events.size())
-        return false;
-    event = current.events[nextEventIndex++];
+    HGivenFrame::playing = &current;
     return true;
 }
 

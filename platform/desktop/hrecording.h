@@ -20,19 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/hevents.h"
-#include "platform/hkeys.h"
+#include "platform/desktop/hgivenframe.h"
 
 // What a recorded frame holds.
 enum class HFrameKind { PLAY, DROP, END };
 
-struct HRecordedFrame {
-    long                number = 0;
-    HFrameKind          kind   = HFrameKind::PLAY;
-    int                 ms     = 0;
-    uint64_t            digest = 0;
-    std::vector<HEvent> events;
-    unsigned char       keys[KEY_COUNT] = {};  // non-zero while held, by key symbol
+struct HRecordedFrame : HGivenFrame {
+    long       number = 0;
+    HFrameKind kind   = HFrameKind::PLAY;
+    int        ms     = 0;
+    uint64_t   digest = 0;
 };
 
 // One line of a recording as a frame; false for a line that is not one.
@@ -60,13 +57,13 @@ public:
     void noteEvent(const HEvent& event);
     void noteKeys(const unsigned char* keys);
     void writeFrame(HFrameKind kind, int ms, uint64_t digest);
+    // Records nothing more; the file keeps the frames so far.
+    void stop();
 
-    // Replay: the next recorded frame becomes the current one; false when there is none (the
-    // recording is over, or cannot be read further: `failed` is set then, with the message
-    // printed).
+    // Replay: the next recorded frame becomes the current one, the frame the game plays;
+    // false when there is none (the recording is over, or cannot be read further: `failed` is
+    // set then, with the message printed).
     bool nextFrame();
-    // The current frame's next event; false when it has no more.
-    bool nextEvent(HEvent& event);
     // Checks the game against the current frame: its end, and its digest after the frame.
     // False at the first difference, which is printed and sets `failed`.
     bool gameEnds(bool ended);
@@ -90,5 +87,4 @@ private:
     unsigned    seedValue = 0;
     long        lineNumber = 0;     // replay: the lines read so far
     long        frames     = 0;     // frames written, or replayed
-    std::size_t nextEventIndex = 0; // replay: into current.events
 };

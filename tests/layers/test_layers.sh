@@ -5,8 +5,9 @@
 # assets cannot reach the game. An include by a path from the source's own folder
 # ("../match/...") would slip past the layers' include folders, so no source of the game, its
 # tools or its tests names one. The platform is the one door to the machine: no source above
-# it includes an SDL header or calls SDL (the tests reach SDL through tests/support/ alone), and
-# only the platform includes its own implementations (platform/desktop/, platform/web/).
+# it includes an SDL header or calls SDL, and only the platform includes its own
+# implementations (platform/desktop/, platform/web/). Among the tests, only the helpers
+# (tests/support/) and the tests of those implementations (tests/platform/) may do either.
 set -u
 build=$1
 tree=$2
@@ -45,7 +46,8 @@ check "no source includes by path" $([ ! -s "$work/by_path" ]; echo $?) "$(cat "
 sdl() { grep -HnE '#[[:space:]]*include[[:space:]]*[<"](SDL/)?SDL|\bSDL_[A-Za-z_]+[[:space:]]*\(|\bSDLK_' "$@"; }
 sdl "$tree/tests/support/sdlwindow.cpp" >/dev/null
 check "an SDL call is found" $? "the search misses tests/support/sdlwindow.cpp"
-above=$(find "$tree"/{assets,sim,app,match,screens,tools,bench} "$tree/tests" -path "$tree/tests/support" -prune \
+above=$(find "$tree"/{assets,sim,app,match,screens,tools,bench} "$tree/tests" \
+    \( -path "$tree/tests/support" -o -path "$tree/tests/platform" \) -prune \
     -o \( -name '*.cpp' -o -name '*.h' \) -print)
 sdl $above >"$work/sdl"
 check "nothing above the platform reaches SDL" $([ ! -s "$work/sdl" ]; echo $?) "$(cat "$work/sdl")"

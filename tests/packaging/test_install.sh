@@ -71,6 +71,35 @@ check "a dangling link is removed" $? "$(ls -l "$folder")"
 [ -f "$folder/menu3.bmp" ] && [ ! -L "$folder/menu3.bmp" ]
 check "a player's own file is left alone" $? "$(ls -l "$folder")"
 
+# A network duel through the launcher: --host and --join reach the game, which says so; a
+# --join without a game to join is refused.
+"$prefix/bin/valdrun" --join >"$work/out" 2>&1
+check "--join alone ends with status 1" $([ $? = 1 ]; echo $?) "$(cat "$work/out")"
+[ "$(cat "$work/out")" = "valdrun: --join needs the game to join: valdrun --join HOST[:PORT]" ]
+check "and says why" $? "$(cat "$work/out")"
+port=$(/usr/bin/python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("", 0))
+print(s.getsockname()[1])')
+"$prefix/bin/valdrun" --host "$port" 2>"$work/host.err" &
+host=$!
+"$prefix/bin/valdrun" --join "127.0.0.1:$port" 2>"$work/guest.err" &
+guest=$!
+said() { grep -q -F -x "$1" "$2"; }
+until_true 120 said "Joined the network duel at 127.0.0.1:$port" "$work/guest.err"
+check "--join joins the game that --host started" $? "guest: $(cat "$work/guest.err"); host: $(cat "$work/host.err")"
+said "Waiting for the other player on port $port" "$work/host.err" &&
+    said "The other player has joined: the network duel begins" "$work/host.err"
+check "--host waits on its port, and the other player joins" $? "$(cat "$work/host.err")"
+kill -TERM $guest
+ended_with $guest 0
+check "the guest's window closed: status 0" $? "status $status"
+until_true 120 said "The other player has left the network duel; the game goes on at one keyboard" "$work/host.err"
+check "the host is told and goes on" $? "$(cat "$work/host.err")"
+kill -TERM $host
+ended_with $host 0
+check "then closes with status 0" $? "status $status: $(cat "$work/host.err")"
+
 # XDG_DATA_HOME, when set, decides where the folder is.
 export XDG_DATA_HOME=$work/xdg
 start "with XDG_DATA_HOME"

@@ -329,9 +329,16 @@ bool HNetDuel::playFrame(const HFrameSteps& steps, const Frame& frame, bool with
         given.events = localEvents;
         localEvents.clear();
     }
+    // Escape in the menu ends the game at the frame after its own.
+    const int escapeBefore = escapeBy;
+    escapeBy = -1;
     const std::vector<HNetKey>* sides[2] = {&frame.hostKeys, &frame.guestKeys};
     for (int side = 0; side < 2; side++)
         for (const HNetKey& key : *sides[side]) {
+            // Only the side's own keys: a game of this build sends no others, and the other
+            // player's ship and F1 are not a peer's to press.
+            if (sideKey(side == 0, key.key) != key.key)
+                continue;
             HEvent event;
             event.type = key.down ? HEventType::KEY_DOWN : HEventType::KEY_UP;
             event.key = key.key;
@@ -343,8 +350,10 @@ bool HNetDuel::playFrame(const HFrameSteps& steps, const Frame& frame, bool with
     for (int key = 0; key < KEY_COUNT; key++)
         given.keys[key] = heldBy[0][key] || heldBy[1][key];
     HGivenFrame::playing = &given;
-    if (!steps.takeEvents())
+    if (!steps.takeEvents()) {
+        endedBy = escapeBefore;
         return false;
+    }
     if (frame.number == 0)
         return true;  // this machine's own events alone, not a frame of the duel
     if (frame.ms > 0)
@@ -419,9 +428,10 @@ void HNetDuel::checkDigests()
 int HNetDuel::finish(const HFrameSteps& steps)
 {
     HGivenFrame::playing = nullptr;
+    // The other game may have said goodbye already: it plays the same last frame, sooner.
+    if (state == State::PLAYING && endedBy >= 0 && endedBy != (host ? 0 : 1) && !differ)
+        std::fprintf(stderr, "The other player has ended the network duel\n");
     if (peer && state != State::ALONE) {
-        if (escapeBy >= 0 && escapeBy != (host ? 0 : 1) && !differ)
-            std::fprintf(stderr, "The other player has ended the network duel\n");
         HNetMessage bye;
         bye.type = HNetType::BYE;
         bye.bye = differ ? HNetBye::DIFFER : HNetBye::END;

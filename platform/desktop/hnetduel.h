@@ -91,7 +91,9 @@ private:
     State       state = State::WAITING;
     bool        differ = false;              // the two games' digests differed
     bool        byeReceived = false;         // the other game has said its game is over
-    int         escapeBy = -1;               // the side whose Escape came last: host 0, guest 1
+    int         escapeBy = -1;               // the side whose Escape is in the frame played
+                                             // last, if any: host 0, guest 1
+    int         endedBy = -1;                // the side whose Escape ended the game, if any
     uint32_t    helloBy = 0;                 // host: SDL ticks by which a new game says HELLO
     uint32_t    heardAt = 0;                 // SDL ticks at the other game's last message
     const char* goneSentence = nullptr;      // the other game has gone: what to say, once the

@@ -190,7 +190,7 @@ void HNetDuel::receive(int waitMs)
     // A game that connects to the host and says nothing is let go; one that goes silent in a
     // duel (the other sends a packet every few frames) has gone.
     if (host && state == State::WAITING && peer && static_cast<int>(SDL_GetTicks() - helloBy) > 0) {
-        enet_peer_reset(peer);
+        enet_peer_disconnect_now(peer, 0);
         peer = nullptr;
     }
     if (state == State::PLAYING && peer && !goneSentence && SDL_GetTicks() - heardAt > NET_SILENCE_MS) {
@@ -206,7 +206,7 @@ void HNetDuel::refuse()
     if (host && state == State::WAITING) {
         std::fprintf(stderr, "A game that is not a Valdrun network duel tried to join; it was refused\n");
         if (peer)
-            enet_peer_reset(peer);
+            enet_peer_disconnect_now(peer, 0);
         peer = nullptr;
         return;
     }

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A stranger at a network duel's door, for the tests: connects to the host on this machine over
+// ENet, sends one thing, and prints what comes back ("refused BUILD", "welcome",
+// "disconnected") until the host lets go, or "nothing" after ten seconds.
+//   netpeer PORT hello BUILD   a HELLO from a game of that build (the rest of the words)
+//   netpeer PORT junk          bytes that are no message
+//   netpeer PORT silent        nothing at all
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "platform/desktop/hnetmessage.h"
+
+constexpr enet_uint32 DEADLINE_MS = 60000;  // the host lets a silent game go long before
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3 || enet_initialize() != 0)
+        return 2;
+    const std::string mode = argv[2];
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = static_cast<enet_uint16>(std::atoi(argv[1]));
+    ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetPeer* peer = host ? enet_host_connect(host, &address, 1, 0) : nullptr;
+    if (!peer)
+        return 2;
+    const enet_uint32 start = enet_time_get();
+    ENetEvent event;
+    while (enet_time_get() - start < DEADLINE_MS) {
+        if (enet_host_service(host, &event, 50) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            std::vector<uint8_t> bytes;
+            if (mode == "hello" && argc > 3) {
+                HNetMessage hello;
+                hello.type = HNetType::HELLO;
+                hello.build = argv[3];
+                for (int word = 4; word < argc; word++)
+                    hello.build += std::string(" ") + argv[word];
+                bytes = encodeMessage(hello);
+            } else if (mode == "junk") {
+                bytes = {0x42, 0x00, 0xff, 0x13};
+            }
+            if (!bytes.empty()) {
+                enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                enet_host_flush(host);
+            }
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            HNetMessage message;
+            if (decodeMessage(event.packet->data, event.packet->dataLength, message)) {
+                if (message.type == HNetType::REFUSE)
+                    std::printf("refused %s\n", message.build.c_str());
+                else if (message.type == HNetType::WELCOME)
+                    std::printf("welcome\n");
+            }
+            enet_packet_destroy(event.packet);
+        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            std::printf("disconnected\n");
+            return 0;
+        }
+    }
+    std::printf("nothing\n");
+    return 0;
+}

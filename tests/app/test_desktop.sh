@@ -46,7 +46,6 @@ to_menu() {
     esac
     return 1
 }
-both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
 # fire_until_both_hit: both triggers held, and the duel played in short bursts between pauses
 # until both ships have been hit; it is left paused, the triggers held. A burst is a moment of
 # play, not a wait: on a slow machine one look at the screen may take longer than the whole
@@ -56,9 +55,6 @@ fire_until_both_hit() {
     xdotool key p keydown Control_R Control_L
     until_true $deadline burst
 }
-# The left ship down at the bottom edge, in its corner below the planet's rim, where the right
-# ship starts.
-left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
 iconic() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
 

@@ -35,21 +35,8 @@ guest_display=:$(cat "$work/guest-display")
 # on_guest COMMAND...: COMMAND on the guest's X server, with its game's window and process.
 on_guest() { DISPLAY=$guest_display window=$guest_window pid=$guest_pid "$@"; }
 on_host() { DISPLAY=$host_display window=$host_window pid=$host_pid "$@"; }
-reads() { [ "$(reading)" = "$1" ]; }
-in_duel() { case "$(reading)" in duel*) return 0 ;; esac; return 1; }
-both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
-one_hit() { set -- $(reading); [ "$1" = duel ] && { [ "$2" -lt 100 ] || [ "$3" -lt 100 ]; }; }
 both() { on_host "$@" && on_guest "$@"; }
-both_read() { both reads "$1"; }
-said() { grep -q -F -x "$1" "$2"; }
-
-# free_port: a UDP port that no one on this machine listens on now.
-free_port() {
-    /usr/bin/python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("", 0))
-print(s.getsockname()[1])'
-}
+both_read() { both says "$1"; }
 
 # start_pair PORT_TO_JOIN: the host on $port, then the guest joining PORT_TO_JOIN, each in a
 # data folder of its own; both have said that the duel begins.
@@ -82,7 +69,7 @@ nothing_differs() {
     check "$1: the two games never differ" $? "host: $(cat "$host_err"); guest: $(cat "$guest_err")"
 }
 
-port=$(free_port)
+port=$(free_udp_port)
 start_pair "$port" || { finish; exit; }
 
 on_host xdotool key Return
@@ -92,7 +79,6 @@ check "Enter from the host starts the duel on both" $? "host: $(on_host reading)
 # is the left ship's S, the guest's S the right ship's Down), then both firing, in short bursts
 # of play between pauses (p, from the host, on both) until both ships are hit: a look at two
 # screens may take longer on a slow machine than the whole rest of the duel.
-left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
 on_host xdotool keydown Down
 on_guest xdotool keydown s
 until_true $deadline on_host left_ship_down
@@ -128,8 +114,8 @@ said "The other player has ended the network duel" "$host_err"
 check "the host is told" $? "$(cat "$host_err")"
 
 # Through the relay, 100 ms of round trip.
-port=$(free_port)
-relay_port=$(free_port)
+port=$(free_udp_port)
+relay_port=$(free_udp_port)
 "$source/tests/support/udprelay.py" "$relay_port" "$port" 50 2>"$work/relay.log" &
 relay=$!
 start_pair "$relay_port" || { finish; exit; }
@@ -146,7 +132,7 @@ until_true $deadline said "$gone" "$host_err"
 check "the guest killed: the host says so" $? "$(cat "$host_err")"
 nothing_differs "100 ms round trip"
 on_host xdotool key Escape
-until_true $deadline on_host reads menu
+until_true $deadline on_host says menu
 check "the host goes on at one keyboard: Escape, the menu" $? "$(on_host reading)"
 on_host xdotool key Escape
 on_host ended_with "$host_pid" 0

@@ -26,17 +26,12 @@ recording=$work/duels.rec
 left_ctrl=306
 right_ctrl=305
 
-reads() { [ "$(reading)" = "$1" ]; }
-in_duel() { case "$(reading)" in duel*) return 0 ;; esac; return 1; }
-both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
-one_hit() { set -- $(reading); [ "$1" = duel ] && { [ "$2" -lt 100 ] || [ "$3" -lt 100 ]; }; }
-
 # The recorded run: in the data folder, in a window of its own.
 export VALDRUN_RECORD=$recording
 start_game
 check "a window to record" $? "none in $deadline s: $(cat "$err")" || { finish; exit; }
 unset VALDRUN_RECORD
-until_true $deadline reads menu
+until_true $deadline says menu
 check "the menu" $? "it reads: $(reading)"
 
 xdotool key Return
@@ -46,7 +41,7 @@ xdotool keydown d keydown Up keydown Control_L keydown Control_R
 until_true $deadline both_hit
 check "both ships are hit, steered and firing" $? "it reads: $(reading)"
 xdotool keyup d keyup Up keyup Control_L keyup Control_R key Escape
-until_true $deadline reads menu
+until_true $deadline says menu
 check "Escape goes back to the menu" $? "it reads: $(reading)"
 
 xdotool key o key p key p key Return
@@ -55,7 +50,7 @@ check "o p p and Enter start a duel of two computer pilots" $? "it reads: $(read
 until_true $deadline one_hit
 check "a ship is hit" $? "it reads: $(reading)"
 xdotool key Escape
-until_true $deadline reads menu
+until_true $deadline says menu
 check "and Escape goes back to the menu" $? "it reads: $(reading)"
 xdotool key Escape
 ended_with $pid 0

@@ -77,15 +77,11 @@ check "a player's own file is left alone" $? "$(ls -l "$folder")"
 check "--join alone ends with status 1" $([ $? = 1 ]; echo $?) "$(cat "$work/out")"
 [ "$(cat "$work/out")" = "valdrun: --join needs the game to join: valdrun --join HOST[:PORT]" ]
 check "and says why" $? "$(cat "$work/out")"
-port=$(/usr/bin/python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("", 0))
-print(s.getsockname()[1])')
+port=$(free_udp_port)
 "$prefix/bin/valdrun" --host "$port" 2>"$work/host.err" &
 host=$!
 "$prefix/bin/valdrun" --join "127.0.0.1:$port" 2>"$work/guest.err" &
 guest=$!
-said() { grep -q -F -x "$1" "$2"; }
 until_true 120 said "Joined the network duel at 127.0.0.1:$port" "$work/guest.err"
 check "--join joins the game that --host started" $? "guest: $(cat "$work/guest.err"); host: $(cat "$work/host.err")"
 said "Waiting for the other player on port $port" "$work/host.err" &&

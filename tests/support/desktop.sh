@@ -48,6 +48,13 @@ alike() { [ "$(echo "$("$shot" differ "$1" "$2") < 0.06" | bc)" = 1 ]; }
 looks_like() { take_lit now && alike "$work/now.png" "$work/$1.png"; }
 difference() { "$shot" differ "$work/now.png" "$work/$1.png"; }
 says() { [ "$(reading)" = "$1" ]; }
+# in_duel, both_hit, one_hit: the window shows a duel; one where both ships, or one, are hit.
+in_duel() { case "$(reading)" in duel*) return 0 ;; esac; return 1; }
+both_hit() { set -- $(reading); [ "$1" = duel ] && [ "$2" -lt 100 ] && [ "$3" -lt 100 ]; }
+one_hit() { set -- $(reading); [ "$1" = duel ] && { [ "$2" -lt 100 ] || [ "$3" -lt 100 ]; }; }
+# left_ship_down: the left ship is down at the bottom edge, in its corner below the planet's
+# rim, where the right ship starts.
+left_ship_down() { take now && "$shot" blue-at "$work/now.png" 30 440 150 478; }
 printed() { grep -q -F -x "$1" "$err"; }
 # managed: the window manager has taken the window on.
 managed() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }

@@ -65,6 +65,16 @@ until_true() {
     done
 }
 
+# said LINE FILE: FILE holds LINE, whole.
+said() { grep -q -F -x "$1" "$2"; }
+# free_udp_port: a UDP port that nothing on this machine listens on now.
+free_udp_port() {
+    /usr/bin/python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("", 0))
+print(s.getsockname()[1])'
+}
+
 # game_window PID: sets $window to the game's window once it has one: its name and its process
 # both, as another game may be open. `xdotool search --sync` gives up with an X error when a
 # window vanishes while it looks, and SDL makes and drops a small window of its own while the

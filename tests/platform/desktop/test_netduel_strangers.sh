@@ -10,11 +10,7 @@ build=$1
 export SDL_VIDEODRIVER=offscreen
 source "$2/tests/support/script.sh"
 peer=$build/tests/platform/desktop/netpeer
-said() { grep -q -F -x "$1" "$2"; }
-port=$(/usr/bin/python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("", 0))
-print(s.getsockname()[1])')
+port=$(free_udp_port)
 
 mkdir "$work/host" "$work/guest"
 cp "$2"/data/* "$work/host/" && cp "$2"/data/* "$work/guest/"

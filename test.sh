@@ -22,7 +22,7 @@ cmake --build build-fuzz -j"$jobs" --target fuzz_3ds fuzz_textmodel fuzz_netmess
 # input in build-fuzz/.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-for seeds in tests/fuzz/corpus-3ds tests/fuzz/corpus-textmodel tests/platform/desktop/corpus-netmessage; do
+for seeds in tests/fuzz/corpus-3ds tests/fuzz/corpus-textmodel tests/platform/lockstep/corpus-netmessage; do
   reader=${seeds##*corpus-}
   if ! build-fuzz/tests/fuzz/fuzz_$reader -max_total_time=30 -close_fd_mask=2 \
       -artifact_prefix=build-fuzz/ "$corpus" "$seeds" >build-fuzz/fuzz_$reader.log 2>&1; then

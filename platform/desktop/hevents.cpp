@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/desktop/hgivenframe.h"
+#include "platform/lockstep/hgivenframe.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hkeys.h"
 

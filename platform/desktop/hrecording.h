@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/hgivenframe.h"
+#include "platform/lockstep/hgivenframe.h"
 
 // What a recorded frame holds.
 enum class HFrameKind { PLAY, DROP, END };

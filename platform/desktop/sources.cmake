@@ -7,15 +7,10 @@ target_sources(valdrun_platform PRIVATE
   platform/desktop/hdesktop.cpp
   platform/desktop/hevents.cpp
   platform/desktop/hframeloop.cpp
-  platform/desktop/hgivenframe.cpp
   platform/desktop/hnetduel.cpp
-  platform/desktop/hnetmessage.cpp
   platform/desktop/hoffscreen.cpp
   platform/desktop/hpicturefile.cpp
   platform/desktop/hrecording.cpp
   platform/desktop/hwindow.cpp
 )
 
-# The build a network duel plays with: two games of different builds are refused.
-set_source_files_properties(platform/desktop/hnetduel.cpp PROPERTIES COMPILE_DEFINITIONS
-  "VALDRUN_BUILD=\"Valdrun ${PROJECT_VERSION} ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\"")

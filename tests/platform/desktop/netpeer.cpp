@@ -13,7 +13,7 @@
 
 #include <enet/enet.h>
 
-#include "platform/desktop/hnetmessage.h"
+#include "platform/lockstep/hnetmessage.h"
 
 constexpr enet_uint32 DEADLINE_MS = 60000;  // the host lets a silent game go long before
 

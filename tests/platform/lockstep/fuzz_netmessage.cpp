@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/desktop/hnetmessage.h"
+#include "platform/lockstep/hnetmessage.h"
 
 static bool sameMessage(const HNetMessage& a, const HNetMessage& b)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktop/hnetmessage.h"
+#include "platform/lockstep/hnetmessage.h"
 
 #include "platform/hkeys.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktop/hgivenframe.h"
+#include "platform/lockstep/hgivenframe.h"
 
 HGivenFrame* HGivenFrame::playing = nullptr;
 

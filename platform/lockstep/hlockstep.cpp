@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/lockstep/hlockstep.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#ifndef VALDRUN_BUILD
+#define VALDRUN_BUILD "unknown"
+#endif
+
+constexpr const char* NO_ANSWER = "No network duel answers at this address; the game goes on at one keyboard";
+constexpr const char* LEFT      = "The other player has left the network duel; the game goes on at one keyboard";
+constexpr const char* SILENT    = "The other game is silent; the network duel ends and the game goes on at one keyboard";
+constexpr const char* STRANGE   = "The other game sent what a network duel does not; it ends, and the game goes on at one keyboard";
+
+std::string netBuild()
+{
+    return VALDRUN_BUILD;
+}
+
+int sideKey(bool host, int key)
+{
+    switch (key) {
+    case KEY_F1: return -1;
+    case KEY_w:
+    case KEY_UP: return host ? KEY_w : KEY_UP;
+    case KEY_a:
+    case KEY_LEFT: return host ? KEY_a : KEY_LEFT;
+    case KEY_s:
+    case KEY_DOWN: return host ? KEY_s : KEY_DOWN;
+    case KEY_d:
+    case KEY_RIGHT: return host ? KEY_d : KEY_RIGHT;
+    case KEY_LCTRL:
+    case KEY_RCTRL: return host ? KEY_LCTRL : KEY_RCTRL;
+    default: return key;
+    }
+}
+
+// A sentence for the player, made as printf makes it.
+__attribute__((format(printf, 2, 3))) static void sayTo(HNetLink& link, const char* format, ...)
+{
+    char sentence[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(sentence, sizeof sentence, format, arguments);
+    va_end(arguments);
+    link.say(sentence);
+}
+
+HLockstep::HLockstep(bool host, HNetLink& link, uint32_t (*clock)(), std::string where)
+    : host(host), link(link), clock(clock), where(std::move(where)), last(clock())
+{
+}
+
+HLockstep::~HLockstep()
+{
+    if (HGivenFrame::playing == &given)
+        HGivenFrame::playing = nullptr;
+}
+
+void HLockstep::send(const HNetMessage& message)
+{
+    const std::vector<uint8_t> bytes = encodeMessage(message);
+    if (linked && !bytes.empty())
+        link.send(bytes);
+}
+
+void HLockstep::peerGone(const char* sentence)
+{
+    if (state == State::ALONE || state == State::OVER)
+        return;
+    link.say(sentence);
+    if (linked)
+        link.drop();
+    linked = false;
+    state = State::ALONE;
+}
+
+void HLockstep::connected()
+{
+    if (state != State::WAITING)
+        return;
+    linked = true;
+    helloBy = clock() + NET_HELLO_WAIT_MS;
+    if (!host) {
+        HNetMessage hello;
+        hello.type = HNetType::HELLO;
+        hello.build = netBuild();
+        send(hello);
+    }
+}
+
+void HLockstep::lost()
+{
+    if (state == State::WAITING && !host) {
+        linked = false;
+        return peerGone(NO_ANSWER);
+    }
+    if (!linked)
+        return;
+    linked = false;
+    if (state == State::PLAYING)
+        goneSentence = byeReceived ? LEFT : SILENT;  // once the frames that came are played
+}
+
+void HLockstep::abandon()
+{
+    if (state != State::WAITING)
+        return lost();
+    linked = false;
+    state = State::ALONE;
+}
+
+void HLockstep::received(const uint8_t* bytes, std::size_t size)
+{
+    if (!linked || state == State::ALONE || state == State::OVER)
+        return;
+    HNetMessage message;
+    if (!decodeMessage(bytes, size, message))
+        return refuse();
+    heardAt = clock();
+    handle(message);
+}
+
+// A message that is not one of Valdrun's, or not one for now.
+void HLockstep::refuse()
+{
+    if (host && state == State::WAITING) {
+        link.say("A game that is not a Valdrun network duel tried to join; it was refused");
+        link.drop();
+        linked = false;
+        return;
+    }
+    peerGone(STRANGE);
+}
+
+void HLockstep::handle(const HNetMessage& message)
+{
+    switch (message.type) {
+    case HNetType::HELLO:
+        if (!host || state != State::WAITING)
+            return refuse();
+        if (message.build != netBuild()) {
+            sayTo(link, "A game of another build (%s) asked to join; it was refused", message.build.c_str());
+            HNetMessage refusal;
+            refusal.type = HNetType::REFUSE;
+            refusal.build = netBuild();
+            send(refusal);
+            link.release();
+            linked = false;
+            return;
+        }
+        {
+            HNetMessage welcome;
+            welcome.type = HNetType::WELCOME;
+            welcome.seed = static_cast<uint32_t>(std::time(nullptr));
+            send(welcome);
+            std::srand(welcome.seed);
+            state = State::PLAYING;
+            heardAt = clock();
+            link.say("The other player has joined: the network duel begins");
+        }
+        return;
+    case HNetType::WELCOME:
+        if (host || state != State::WAITING)
+            return refuse();
+        std::srand(message.seed);
+        state = State::PLAYING;
+        heardAt = clock();
+        sayTo(link, "Joined the network duel at %s", where.c_str());
+        return;
+    case HNetType::REFUSE:
+        if (host || state != State::WAITING)
+            return refuse();
+        sayTo(link, "The host at %s plays another build (%s, this is %s); the game goes on at one keyboard",
+              where.c_str(), message.build.c_str(), netBuild().c_str());
+        link.drop();
+        linked = false;
+        state = State::ALONE;
+        return;
+    case HNetType::FRAMES:
+        if (host || state != State::PLAYING || message.first != nextFrame)
+            return refuse();
+        for (const HNetFrame& sent : message.frames) {
+            Frame frame;
+            frame.number = nextFrame++;
+            frame.ms = sent.ms;
+            frame.hostKeys = sent.keys;
+            frames.push_back(frame);
+        }
+        return;
+    case HNetType::INPUTS: {
+        if (!host || state != State::PLAYING || frames.empty() || message.first != firstUnknown ||
+            message.first + message.frames.size() > nextFrame)
+            return refuse();
+        for (const HNetFrame& sent : message.frames) {
+            Frame& frame = frames[firstUnknown - frames.front().number];
+            frame.guestKeys = sent.keys;
+            frame.guestKnown = true;
+            firstUnknown++;
+            guestSeen = sent.ms != 0;
+        }
+        return;
+    }
+    case HNetType::DIGEST:
+        if (!host || state != State::PLAYING || message.first % NET_DIGEST_EVERY != 0 ||
+            theirDigests.size() > NET_MAX_AHEAD)
+            return refuse();
+        theirDigests[message.first] = message.digest;
+        return;
+    case HNetType::BYE:
+        if (message.bye == HNetBye::DIFFER) {
+            link.say("The two games differ; the network duel stops");
+            differ = true;
+        }
+        byeReceived = true;
+        return;
+    }
+}
+
+void HLockstep::takeWindowEvents()
+{
+    HGivenFrame::playing = nullptr;
+    HEvent event;
+    while (nextEvent(event)) {
+        if (event.type != HEventType::KEY_DOWN && event.type != HEventType::KEY_UP) {
+            localEvents.push_back(event);
+            continue;
+        }
+        const int key = sideKey(host, event.key);
+        if (key < 0) {
+            localEvents.push_back(event);
+        } else if (event.type == HEventType::KEY_DOWN) {
+            if (pressed[key]++ == 0)
+                myKeys.push_back({key, true});
+        } else if (pressed[key] > 0 && --pressed[key] == 0) {
+            myKeys.push_back({key, false});
+        }
+    }
+}
+
+// Hands the game one frame: this machine's own events first when asked, then the host
+// player's key changes and the guest player's; false once the game is over.
+bool HLockstep::playFrame(const HFrameSteps& steps, const Frame& frame, bool withLocal)
+{
+    given.events.clear();
+    given.taken = 0;
+    if (withLocal) {
+        given.events = localEvents;
+        localEvents.clear();
+    }
+    // Escape in the menu ends the game at the frame after its own.
+    const int escapeBefore = escapeBy;
+    escapeBy = -1;
+    const std::vector<HNetKey>* sides[2] = {&frame.hostKeys, &frame.guestKeys};
+    for (int side = 0; side < 2; side++)
+        for (const HNetKey& key : *sides[side]) {
+            // Only the side's own keys: a game of this build sends no others, and the other
+            // player's ship and F1 are not a peer's to press.
+            if (sideKey(side == 0, key.key) != key.key)
+                continue;
+            HEvent event;
+            event.type = key.down ? HEventType::KEY_DOWN : HEventType::KEY_UP;
+            event.key = key.key;
+            given.events.push_back(event);
+            heldBy[side][key.key] = key.down;
+            if (key.down && key.key == KEY_ESCAPE)
+                escapeBy = side;
+        }
+    for (int key = 0; key < KEY_COUNT; key++)
+        given.keys[key] = heldBy[0][key] || heldBy[1][key];
+    HGivenFrame::playing = &given;
+    if (!steps.takeEvents()) {
+        endedBy = escapeBefore;
+        return false;
+    }
+    if (frame.number == 0)
+        return true;  // this machine's own events alone, not a frame of the duel
+    if (frame.ms > 0)
+        steps.update(frame.ms);
+    played = frame.number;
+    if (played % NET_DIGEST_EVERY == 0) {
+        const uint64_t digest = steps.digest();
+        if (host) {
+            myDigests[played] = digest;
+        } else {
+            HNetMessage message;
+            message.type = HNetType::DIGEST;
+            message.first = played;
+            message.digest = digest;
+            send(message);
+        }
+    }
+    return true;
+}
+
+// The host's next frame, of ms milliseconds (0: the time dropped), with the host player's key
+// changes so far.
+void HLockstep::defineFrame(int ms)
+{
+    Frame frame;
+    frame.number = nextFrame++;
+    frame.ms = ms;
+    const std::size_t count = myKeys.size() < NET_MAX_KEYS ? myKeys.size() : NET_MAX_KEYS;
+    frame.hostKeys.assign(myKeys.begin(), myKeys.begin() + count);
+    myKeys.erase(myKeys.begin(), myKeys.begin() + count);
+    frames.push_back(frame);
+    outbox.push_back({ms, frame.hostKeys});
+}
+
+void HLockstep::sendFrames(bool now)
+{
+    const uint32_t ticks = clock();
+    if (outbox.empty() || (!now && ticks - lastSent < NET_SEND_EVERY_MS && outbox.size() < NET_MAX_FRAMES))
+        return;
+    HNetMessage message;
+    message.type = host ? HNetType::FRAMES : HNetType::INPUTS;
+    message.first = outFirst;
+    message.frames.swap(outbox);
+    outFirst += static_cast<uint32_t>(message.frames.size());
+    lastSent = ticks;
+    send(message);
+}
+
+// The host compares the digests both games had after the same frames.
+void HLockstep::checkDigests()
+{
+    while (!myDigests.empty()) {
+        const auto mine = myDigests.begin();
+        const auto theirs = theirDigests.find(mine->first);
+        if (theirs == theirDigests.end())
+            return;
+        if (theirs->second != mine->second) {
+            sayTo(link, "The two games differ at frame %ld; the network duel stops", static_cast<long>(mine->first));
+            HNetMessage bye;
+            bye.type = HNetType::BYE;
+            bye.bye = HNetBye::DIFFER;
+            send(bye);
+            differ = true;
+            return;
+        }
+        theirDigests.erase(theirs);
+        myDigests.erase(mine);
+    }
+}
+
+HLockstep::Pass HLockstep::finish(const HFrameSteps& steps)
+{
+    HGivenFrame::playing = nullptr;
+    // The other game may have said goodbye already: it plays the same last frame, sooner.
+    if (state == State::PLAYING && endedBy >= 0 && endedBy != (host ? 0 : 1) && !differ)
+        link.say("The other player has ended the network duel");
+    if (linked && state != State::ALONE) {
+        HNetMessage bye;
+        bye.type = HNetType::BYE;
+        bye.bye = differ ? HNetBye::DIFFER : HNetBye::END;
+        send(bye);
+        link.release();
+        linked = false;
+    }
+    state = State::OVER;
+    status = steps.end();
+    if (differ)
+        status = 1;
+    return Pass::OVER;
+}
+
+HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
+{
+    static const Frame own;  // number 0: a machine's own events, outside the duel's frames
+    takeWindowEvents();
+    // A game that connects to the host and says nothing is let go; one that goes silent in a
+    // duel (the other sends a packet every few frames) has gone.
+    if (host && state == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {
+        link.drop();
+        linked = false;
+    }
+    if (state == State::PLAYING && linked && !goneSentence && clock() - heardAt > NET_SILENCE_MS) {
+        link.drop();
+        linked = false;
+        goneSentence = SILENT;
+    }
+    if (differ)
+        return finish(steps);
+    if (state == State::ALONE)
+        return Pass::ALONE;
+    ran = false;
+    if (state == State::WAITING) {
+        myKeys.clear();  // the menu waits for both players
+        last = clock();
+    } else if (host) {
+        const uint32_t now = clock();
+        if (now != last) {
+            // Time that waited for the other player is dropped, as a hidden window's.
+            if (nextFrame - firstUnknown < NET_MAX_AHEAD)
+                defineFrame(seen && guestSeen ? static_cast<int>(now - last) : 0);
+            last = now;
+        }
+        sendFrames(false);
+        while (!frames.empty() && frames.front().guestKnown) {
+            const Frame frame = frames.front();
+            frames.pop_front();
+            if (!playFrame(steps, frame, !ran))
+                return finish(steps);
+            ran = true;
+        }
+        checkDigests();
+        if (differ)
+            return finish(steps);
+    } else {
+        while (!frames.empty()) {
+            Frame frame = frames.front();
+            frames.pop_front();
+            if (!ran)
+                frame.guestKeys.swap(myKeys);
+            outbox.push_back({seen ? 1 : 0, frame.guestKeys});
+            if (!playFrame(steps, frame, !ran)) {
+                sendFrames(true);
+                return finish(steps);
+            }
+            ran = true;
+        }
+        sendFrames(true);
+    }
+    if (!localEvents.empty() && !playFrame(steps, own, true))
+        return finish(steps);
+    // The other game has gone: this one plays what came from it, then goes on alone.
+    if (goneSentence && (host ? frames.empty() || !frames.front().guestKnown : frames.empty()))
+        peerGone(goneSentence);
+    if (state == State::ALONE)
+        return Pass::ALONE;
+    // The host draws on every pass, as a game at one keyboard does, which paces its frames;
+    // the guest draws the frames that came, and waits for more.
+    if (ran || host || state == State::WAITING)
+        steps.draw();
+    return Pass::GOING;
+}
+
+int HLockstep::idleMs() const
+{
+    if (state == State::WAITING)
+        return 30;
+    return !ran && !host ? 1 : 0;
+}

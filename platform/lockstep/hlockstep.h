@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A duel between two machines, in lockstep: two games of the same build play the same frames,
+// and only the players' keys cross the network. The lockstep is the same on every platform;
+// the link between the two games is the platform's (ENet over UDP on the desktop, a WebRTC
+// data channel between two pages), and hands it whole messages, in order.
+//
+// The host's frames are the network's: each takes the host's clock and the host player's keys,
+// and runs on both machines once the guest's keys for it are there, the guest's as soon as it
+// has them (several at once after a wait, drawn once). Every frame holds the host player's key
+// changes first, then the guest player's. The host player holds W A S D and Left Ctrl, the
+// guest the arrow keys and Right Ctrl, whichever of the two each presses; every other key (the
+// menu's, the result's, Escape) acts on both machines; F1, resizes and a closed window stay on
+// their own machine. A frame whose time was dropped on either machine (a window iconified, a
+// tab hidden) is dropped on both. At the handshake the host draws a seed from its clock and
+// both games seed their random numbers with it; every 60th frame the guest sends its digest,
+// and two that differ stop both games with a message and status 1.
+//
+// When the other game leaves (its player closed it, the connection dropped or stayed silent
+// for two seconds), this one says so and goes on as a game at one keyboard.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/hframeloop.h"
+#include "platform/lockstep/hgivenframe.h"
+#include "platform/lockstep/hnetmessage.h"
+
+constexpr int NET_DIGEST_EVERY   = 60;    // frames between two digests compared
+constexpr int NET_SEND_EVERY_MS  = 16;    // a packet at most this often, with every frame since
+constexpr int NET_SILENCE_MS     = 2000;  // the other game gone when silent this long
+constexpr int NET_HELLO_WAIT_MS  = 5000;  // a game that connects says who it is within this
+constexpr int NET_MAX_AHEAD      = 600;   // frames the host defines ahead of the guest's keys
+
+// The build a network duel plays with: its version, processor and compiler; two games of
+// different builds are refused. A page's build is never a desktop's.
+std::string netBuild();
+
+// The key a player's key becomes in a network duel: the host's steering keys are W A S D and
+// Left Ctrl, the guest's the arrows and Right Ctrl; other keys stay; -1 for F1, which stays on
+// its machine.
+int sideKey(bool host, int key);
+
+// The network between the two games, as the platform has it: one other game at a time.
+class HNetLink {
+public:
+    virtual ~HNetLink() = default;
+    // One whole message to the other game, delivered whole and in order, or not at all.
+    virtual void send(const std::vector<uint8_t>& message) = 0;
+    // Lets the other game go once what was sent to it is delivered (or a second has passed).
+    virtual void release() = 0;
+    // Lets the other game go at once.
+    virtual void drop() = 0;
+    // A sentence for the player.
+    virtual void say(const std::string& sentence) = 0;
+};
+
+class HLockstep {
+public:
+    enum class Pass { GOING, OVER, ALONE };
+
+    // clock: the machine's milliseconds, never going back but for wrapping around.
+    // where: the duel's place, as the player would name it (an address, a page).
+    HLockstep(bool host, HNetLink& link, uint32_t (*clock)(), std::string where);
+    HLockstep(const HLockstep&) = delete;
+    HLockstep& operator=(const HLockstep&) = delete;
+    ~HLockstep();
+
+    // The link's news: the other game is there, has sent a message, has gone.
+    void connected();
+    void received(const uint8_t* bytes, std::size_t size);
+    void lost();
+    // The link can bring no other game (it has said why): a game that waits goes on alone.
+    void abandon();
+
+    // One pass of the game's loop: this machine's events, the frames that can run, a picture.
+    // OVER: the game is over and its end has run (status holds the program's exit status);
+    // ALONE: the other game has gone, or never came, and this one is to go on at one keyboard.
+    Pass pass(const HFrameSteps& steps, bool seen);
+    // How long the platform may wait for the link's news before the next pass.
+    int  idleMs() const;
+
+    int status = 0;
+
+private:
+    struct Frame {
+        uint32_t             number = 0;
+        int                  ms = 0;
+        std::vector<HNetKey> hostKeys;
+        std::vector<HNetKey> guestKeys;
+        bool                 guestKnown = false;  // the guest's keys for it have come
+    };
+    enum class State { WAITING, PLAYING, ALONE, OVER };
+
+    void send(const HNetMessage& message);
+    void handle(const HNetMessage& message);
+    void peerGone(const char* sentence);
+    void refuse();
+    void takeWindowEvents();
+    bool playFrame(const HFrameSteps& steps, const Frame& frame, bool withLocal);
+    void defineFrame(int ms);
+    void sendFrames(bool now);
+    void checkDigests();
+    Pass finish(const HFrameSteps& steps);
+
+    bool        host;
+    HNetLink&   link;
+    uint32_t  (*clock)();
+    std::string where;
+    bool        linked = false;              // the link has another game at its end
+    State       state = State::WAITING;
+    bool        differ = false;              // the two games' digests differed
+    bool        byeReceived = false;         // the other game has said its game is over
+    int         escapeBy = -1;               // the side whose Escape is in the frame played
+                                             // last, if any: host 0, guest 1
+    int         endedBy = -1;                // the side whose Escape ended the game, if any
+    uint32_t    helloBy = 0;                 // host: the clock by which a new game says HELLO
+    uint32_t    heardAt = 0;                 // the clock at the other game's last message
+    uint32_t    last = 0;                    // host: the clock at the last frame defined
+    bool        ran = false;                 // the last pass played a frame of the duel
+    const char* goneSentence = nullptr;      // the other game has gone: what to say, once the
+                                             // frames that came from it are played
+
+    std::vector<HEvent>  localEvents;        // this machine's own: F1, resizes, a closed window
+    std::vector<HNetKey> myKeys;             // the player's key changes not yet in a frame
+    int                  pressed[KEY_COUNT] = {};  // keys held on this keyboard, by the key
+                                                   // they become
+    HGivenFrame          given;              // the frame the game plays; its keys held are
+                                             // both players'
+    int                  heldBy[2][KEY_COUNT] = {};  // by host (0) and guest (1)
+
+    std::deque<Frame>    frames;             // defined, not yet played here
+    uint32_t             nextFrame = 1;      // the next frame the host defines
+    uint32_t             played = 0;         // the last frame played here
+    uint32_t             firstUnknown = 1;   // host: the first frame without the guest's keys
+    std::vector<HNetFrame> outbox;           // frames or inputs not yet sent, from outFirst on
+    uint32_t             outFirst = 1;
+    uint32_t             lastSent = 0;       // the clock at the last packet
+    bool                 guestSeen = true;   // the guest's window is seen (host)
+    std::map<uint32_t, uint64_t> myDigests, theirDigests;
+};

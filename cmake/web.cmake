@@ -27,6 +27,7 @@ set(VALDRUN_WEB_SOURCES
   ${PROJECT_SOURCE_DIR}/platform/web/touch.js
   ${PROJECT_SOURCE_DIR}/platform/web/pads.js
   ${PROJECT_SOURCE_DIR}/platform/web/screen.js
+  ${PROJECT_SOURCE_DIR}/platform/web/duel.js
   ${PROJECT_SOURCE_DIR}/platform/web/page.js
   ${PROJECT_SOURCE_DIR}/tools/web/page.py
   ${PROJECT_SOURCE_DIR}/tools/artgen/game.py

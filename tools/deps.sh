@@ -23,6 +23,8 @@ test_packages=(
   python3 python3-pil fonts-dejavu-core fonts-dejavu-extra
   lintian appstream desktop-file-utils man-db groff-base
   chromium
+  # the network duel's page test makes a network of its own
+  iproute2
   # what the classic SDL 1.2 (libsdl1.2debian) links, which the window manager test unpacks
   # beside sdl12-compat, as the two cannot be installed together
   libasound2 libcaca0 libpulse0 libx11-6 libxext6

@@ -3,8 +3,11 @@
 # The game as a page for a browser, built with Debian's emscripten into build-web/.
 #   tools/web.sh                builds build-web/page/, the folder to put on a web server
 #                               (tools/web/page.py says what it holds)
-#   tools/web.sh serve [PORT]   builds, then serves build-web/page/ on 127.0.0.1:PORT (8000)
-#                               with tools/web/serve.py, for a player on this machine
+#   tools/web.sh serve [PORT [OPTION...]]
+#                               builds, then serves build-web/page/ on 127.0.0.1:PORT (8000)
+#                               with tools/web/serve.py, for a player on this machine, and
+#                               the rooms of its network duels; the options are serve.py's
+#                               (--bind ADDRESS, --ice-server stun:HOST:PORT)
 #   tools/web.sh into DIR       builds the same page in DIR/page/ instead (the tests' and
 #                               benchmarks')
 set -euo pipefail
@@ -21,5 +24,5 @@ emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >
 cmake --build "$out" -j"$(nproc)"
 if [ "${1:-}" = serve ]; then
   port=${2:-8000}
-  exec python3 tools/web/serve.py "$out/page" --port "$port"
+  exec python3 tools/web/serve.py "$out/page" --port "$port" "${@:3}"
 fi

@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "platform/hkeys.h"
+#include "platform/lockstep/hgivenframe.h"
 
 // Events waiting for the game; the page hands them over between frames, and a frame takes
 // them all, so the bound is only against a page that stops playing.
@@ -120,6 +121,8 @@ EMSCRIPTEN_KEEPALIVE void pageResize(int width, int height)
 
 bool nextEvent(HEvent& event)
 {
+    if (HGivenFrame::playing)
+        return HGivenFrame::playing->take(event);
     if (page.queue.empty())
         return false;
     event = page.queue.front();
@@ -129,5 +132,7 @@ bool nextEvent(HEvent& event)
 
 const unsigned char* keysHeld()
 {
+    if (HGivenFrame::playing)
+        return HGivenFrame::playing->keys;
     return page.held;
 }

@@ -26,6 +26,13 @@ const onItsWayText = document.getElementById('on-its-way-text');
 const onItsWayProgress = document.getElementById('on-its-way-progress');
 const onItsWayRetry = document.getElementById('on-its-way-retry');
 const offlineNote = document.getElementById('offline');
+const duelBar = document.getElementById('duel');
+const duelText = document.getElementById('duel-text');
+const duelLink = document.getElementById('duel-link');
+const duelCopy = document.getElementById('duel-copy');
+const friendButtons = ['friend', 'friend-corner', 'friend-about'].map((id) => document.getElementById(id));
+
+const DUEL_SENTENCE_MS = 8000;  // a sentence of the network duel shows this long
 
 const MENU_PACKAGE = 0;
 const DUEL_PACKAGE = 1;
@@ -52,6 +59,8 @@ const SAY = {
 // The page's own controls show only while no game runs.
 function showPanel(text, button, onPress) {
     panel.hidden = false;
+    friendButtons[0].hidden = !button;
+    friendButtons[1].hidden = true;
     message.textContent = text;
     action.hidden = !button;
     action.onclick = null;
@@ -143,10 +152,20 @@ class Page {
         this.wasm = null;
         this.packages = [];     // bytes of each package, once in
         this.run = null;        // the game running now
+        this.duelShown = null;  // the timer that hides the network duel's sentence
+        for (const button of friendButtons)
+            button.onclick = () => this.playWithAFriend();
+        duelCopy.onclick = () => {
+            duelLink.select();
+            navigator.clipboard.writeText(duelLink.value).then(() => { duelCopy.textContent = 'Copied'; },
+                () => document.execCommand('copy'));
+        };
         // The keys of every source, and the help for the one in use.
         const using = (input) => { document.body.dataset.input = input; };
         this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down),
-            () => { this.touch.typed(); using('keyboard'); });
+            () => { this.touch.typed(); using('keyboard'); friendButtons[1].classList.add('away'); });
+        // The corner's button steps aside while the players play, and comes back with the mouse.
+        window.addEventListener('mousemove', () => friendButtons[1].classList.remove('away'));
         this.touch = new PageTouch(this.keys, stage, () => using('touch'));
         this.pads = new PagePads(this.keys, () => using('pad'));
         this.screen = new PageScreen(stage, (width, height) => this.run && this.run.resize(width, height),
@@ -170,6 +189,10 @@ class Page {
         showPanel(SAY.loading);
         progress.hidden = false;
         const downloads = downloadAll([build.glue, build.wasm, build.packages[MENU_PACKAGE]], progress);
+        // A friend's link: its seat is taken while the files come.
+        const room = PageDuel.asked();
+        const joining = room && PageDuel.join(room, (text, link) => this.sayDuel(text, link))
+            .catch((error) => this.sayDuel(DUEL_SAY.noRoom(error.message)));
         // The first WebGL context of a browser can take a while to start, holding up the
         // page: asking for it once the page has shown itself lets it start while the files
         // download.
@@ -186,8 +209,44 @@ class Page {
             return fail(SAY.notArrived(error.message), 'Try again', () => this.start());
         }
         progress.hidden = true;
-        this.play(canvas);
+        this.play(canvas, (await joining) || null);
         this.bringTheDuel();
+    }
+
+    // A new room for a network duel, and a new game that hosts it.
+    async playWithAFriend() {
+        let duel;
+        try {
+            duel = await PageDuel.make((text, link) => this.sayDuel(text, link));
+        } catch (error) {
+            return this.sayDuel(DUEL_SAY.noServer(error.message));
+        }
+        if (!this.factory)
+            return duel.drop();
+        if (this.run) {
+            this.run.stop();
+            if (this.run.duel)
+                this.run.duel.drop();
+            this.screen.detach();
+        }
+        this.play(null, duel);
+    }
+
+    // A sentence of the network duel at the top of the picture, with the link to send while
+    // there is one; a sentence alone goes after a while. The console has them all.
+    sayDuel(text, link) {
+        console.log(text);
+        clearTimeout(this.duelShown);
+        duelBar.hidden = false;
+        duelText.textContent = text;
+        duelLink.hidden = duelCopy.hidden = !link;
+        if (link) {
+            duelText.textContent = DUEL_SAY.sendLink;
+            duelLink.value = link;
+            duelCopy.textContent = 'Copy the link';
+        } else {
+            this.duelShown = setTimeout(() => { duelBar.hidden = true; }, DUEL_SENTENCE_MS);
+        }
     }
 
     // While the menu turns. A duel that does not arrive leaves the menu turning, with the
@@ -219,13 +278,17 @@ class Page {
         return canvas;
     }
 
-    play(canvas) {
+    // A new game, at one keyboard or in the network duel given.
+    play(canvas, duel) {
         panel.hidden = true;
         message.textContent = '';
-        this.run = new Run(this, canvas || this.newCanvas());
+        friendButtons[1].hidden = !!duel;
+        this.run = new Run(this, canvas || this.newCanvas(), duel || null);
     }
 
     ended(run, status) {
+        if (run.duel)
+            run.duel.over = true;  // the game has said all there was to say of it
         if (run !== this.run)
             return;
         this.run = null;
@@ -241,6 +304,8 @@ class Page {
     crash(what) {
         if (this.run)
             this.run.stop();
+        if (this.run && this.run.duel)
+            this.run.duel.drop();
         this.screen.detach();
         this.run = null;
         this.keys.stop();
@@ -269,10 +334,11 @@ const CONTEXT_ATTRIBUTES = {alpha: false, depth: true, stencil: false, antialias
 
 // One game: an instance of the game's code on its own canvas.
 class Run {
-    constructor(page, canvas) {
+    constructor(page, canvas, duel) {
         this.page = page;
         this.module = null;
-        this.duel = !!page.packages[DUEL_PACKAGE];
+        this.duel = duel;       // the network duel this game plays, if any
+        this.duelFiles = !!page.packages[DUEL_PACKAGE];
         this.waiting = [];      // keys held back until the game and its duel are in
         this.stopped = false;
         canvas.hidden = false;
@@ -285,6 +351,7 @@ class Run {
             page: {
                 toggleFullScreen: () => page.screen.toggleFullScreen(),
                 showCursor: (shown) => page.screen.showCursor(shown),
+                duel,
             },
             print: (text) => console.log(text),
             printErr: (text) => console.error(text),
@@ -292,7 +359,7 @@ class Run {
             // drawable's size and the keys that waited.
             onRuntimeInitialized() {
                 writeFiles(this, MENU_PACKAGE, page.packages[MENU_PACKAGE]);
-                if (self.duel)
+                if (self.duelFiles)
                     writeFiles(this, DUEL_PACKAGE, page.packages[DUEL_PACKAGE]);
                 self.module = this;
                 page.screen.attach(canvas);
@@ -313,9 +380,9 @@ class Run {
     key(keyCode, location, down) {
         if (this.stopped)
             return;
-        if (!this.module || (!this.duel && keyCode !== KEY_F1)) {
+        if (!this.module || (!this.duelFiles && keyCode !== KEY_F1)) {
             this.waiting.push([keyCode, location, down]);
-            if (!this.duel && onItsWayProgress.hidden === false)
+            if (!this.duelFiles && onItsWayProgress.hidden === false)
                 onItsWayText.textContent = SAY.duelOnItsWay;
             return;
         }
@@ -330,7 +397,7 @@ class Run {
     duelArrived(bytes) {
         if (this.module)
             writeFiles(this.module, DUEL_PACKAGE, bytes);
-        this.duel = true;
+        this.duelFiles = true;
         this.flush();
     }
 

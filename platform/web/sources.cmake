@@ -9,6 +9,7 @@ target_sources(valdrun_platform PRIVATE
   platform/web/hevents.cpp
   platform/web/hfixedfunction.cpp
   platform/web/hframeloop.cpp
+  platform/web/hpageduel.cpp
   platform/web/hpicturefile.cpp
   platform/web/hwindow.cpp
 )

@@ -14,6 +14,7 @@
 const BUILD = {{WORKER_BUILD}};
 const CACHE = 'valdrun-' + BUILD.version;
 const PAGE = new URL(BUILD.page, self.location).href;
+const ROOMS = new URL('duel/', self.location).href;  // the network duel's rooms, never kept
 
 // The page as the server has it now may be of a newer build than this worker's; such a page
 // is not kept, and the newer build's worker keeps it instead.
@@ -40,7 +41,8 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
     const request = event.request;
-    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin)
+    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin ||
+        request.url.startsWith(ROOMS))
         return;
     if (request.mode === 'navigate') {
         event.respondWith(fetch(request).catch(() => caches.open(CACHE).then((cache) => cache.match(PAGE))

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The page's two tools without a browser: tools/web/page.py, which makes the page's folder
-from a build, and tools/web/serve.py, which serves it.
+"""The page's tools without a browser: tools/web/page.py, which makes the page's folder from a
+build, tools/web/serve.py, which serves it, and the network duel's rooms it keeps
+(tools/web/relay.py).
 
     test_web_tools.py SOURCE_DIR
 """
@@ -15,6 +16,7 @@ import re
 import shutil
 import sys
 import tempfile
+import threading
 import unittest
 
 SOURCE = os.path.abspath(sys.argv.pop(1))
@@ -24,6 +26,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import game  # noqa: E402
 import page  # noqa: E402
 import pagefolder  # noqa: E402
+import relay  # noqa: E402
 import serve  # noqa: E402
 
 DATA = os.path.join(SOURCE, "data")
@@ -197,6 +200,143 @@ class Server(unittest.TestCase):
         self.assertEqual((response.status, body), (200, b""))
         self.assertEqual(int(response.getheader("Content-Length")), len(self.files[self.HASHED]))
         self.assertEqual(self.get("/valdrun.html", method="POST")[0].status, 501)
+
+
+
+class Rooms(unittest.TestCase):
+    """The rooms where two pages meet, on a clock of the test's own."""
+
+    def setUp(self):
+        self.now = 1000.0
+        self.rooms = relay.Rooms(clock=lambda: self.now)
+
+    def refused(self, status, call, *arguments):
+        with self.assertRaises(relay.RelayError) as caught:
+            call(*arguments)
+        self.assertEqual(caught.exception.status, status)
+
+    def test_two_pages_pass_each_other_messages_and_nobody_else_can(self):
+        code, host = self.rooms.make()
+        guest = self.rooms.join(code)
+        self.assertGreaterEqual(len(code), 22)  # 128 random bits
+        self.assertNotEqual(host, guest)
+        self.rooms.send(code, host, b"offer")
+        self.rooms.send(code, guest, b"answer")
+        self.assertEqual(self.rooms.receive(code, guest, wait=0), [b"offer"])
+        self.assertEqual(self.rooms.receive(code, host, wait=0), [b"answer"])
+        self.assertEqual(self.rooms.receive(code, host, wait=0), [])
+        self.refused(409, self.rooms.join, code)  # a room holds two pages
+        for call in (lambda: self.rooms.send(code, "a guess", b"x"), lambda: self.rooms.receive(code, None, 0),
+                     lambda: self.rooms.close(code, host[:-1])):
+            self.refused(403, call)
+        self.refused(404, self.rooms.join, code[:-1] + ("A" if code[-1] != "A" else "B"))
+        self.rooms.close(code, guest)
+        self.refused(404, self.rooms.send, code, host, b"x")
+
+    def test_messages_are_capped_in_size_number_and_rate(self):
+        code, host = self.rooms.make()
+        self.refused(409, self.rooms.send, code, host, b"alone")  # nobody to pass it to
+        guest = self.rooms.join(code)
+        self.refused(413, self.rooms.send, code, host, b"x" * (relay.MAX_MESSAGE + 1))
+        for _ in range(relay.QUEUE):
+            self.rooms.send(code, host, b"x")
+        self.refused(429, self.rooms.send, code, host, b"one more than waits")
+        self.rooms.receive(code, guest, wait=0)
+        for _ in range(relay.RATE - relay.QUEUE - 2):
+            self.rooms.send(code, host, b"x")
+        self.refused(429, self.rooms.send, code, host, b"too fast")
+        self.now += 61
+        self.rooms.receive(code, guest, wait=0)
+        self.rooms.send(code, host, b"a minute later")
+
+    def test_idle_rooms_expire_and_their_number_is_capped(self):
+        code, host = self.rooms.make()
+        self.now += relay.IDLE - 1
+        self.rooms.join(code)  # still there, and touched
+        self.now += relay.IDLE + 1
+        self.refused(404, self.rooms.receive, code, host, 0)
+        for _ in range(relay.MAX_ROOMS):
+            self.rooms.make()
+        self.refused(503, self.rooms.make)
+        self.now += relay.IDLE + 1
+        self.rooms.make()  # the idle ones are gone
+
+    def test_a_waiting_page_hears_of_a_message_and_of_the_room_closed(self):
+        rooms = relay.Rooms()
+        code, host = rooms.make()
+        guest = rooms.join(code)
+        heard = []
+        waiting = threading.Thread(target=lambda: heard.append(rooms.receive(code, host, wait=60)))
+        waiting.start()
+        rooms.send(code, guest, b"offer")
+        waiting.join(60)
+        self.assertEqual(heard, [[b"offer"]])
+        waiting = threading.Thread(target=lambda: heard.append(rooms.receive(code, host, wait=60)))
+        waiting.start()
+        rooms.close(code, guest)
+        waiting.join(60)
+        self.assertEqual(heard[1:], [[]])
+
+
+class Relay(unittest.TestCase):
+    """The rooms as serve.py serves them under /duel/."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="valdrun-relay-")
+        cls.server = serve.PageServer(cls.folder, ice_servers=["stun:stun.example.org:3478"]).start()
+        cls.port = cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def ask(self, method, path, body=None, seat=None, headers=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        sent = dict(headers or {})
+        if seat:
+            sent["X-Valdrun-Seat"] = seat
+        connection.request(method, "/duel/" + path, body=body, headers=sent)
+        response = connection.getresponse()
+        answer = json.loads(response.read() or b"null")
+        connection.close()
+        return response.status, answer
+
+    def test_two_pages_meet_through_a_room(self):
+        self.assertEqual(self.ask("GET", "config"), (200, {"iceServers": [{"urls": "stun:stun.example.org:3478"}]}))
+        status, made = self.ask("POST", "rooms")
+        self.assertEqual(status, 201)
+        status, joined = self.ask("POST", "rooms/%s/seats" % made["room"])
+        self.assertEqual(status, 201)
+        messages = "rooms/%s/messages" % made["room"]
+        self.assertEqual(self.ask("POST", messages, '{"kind": "offer"}', joined["seat"]), (200, {}))
+        self.assertEqual(self.ask("GET", messages, seat=made["seat"]), (200, {"messages": ['{"kind": "offer"}']}))
+        self.assertEqual(self.ask("DELETE", "rooms/" + made["room"], seat=joined["seat"]), (200, {}))
+        self.assertEqual(self.ask("GET", messages, seat=made["seat"])[0], 404)
+
+    def test_what_the_rooms_refuse(self):
+        _, made = self.ask("POST", "rooms")
+        messages = "rooms/%s/messages" % made["room"]
+        cases = [  # method, path, body, seat, headers, status
+            ("GET", messages, None, "a guess", None, 403),
+            ("GET", messages, None, None, None, 403),
+            ("POST", messages, "x", made["seat"], {"Content-Length": str(relay.MAX_MESSAGE + 1)}, 413),
+            ("POST", messages, "x", made["seat"], {"Content-Length": "many"}, 400),
+            ("GET", "rooms/nothere/messages", None, made["seat"], None, 404),
+            ("PUT", "rooms", None, None, None, 501),
+            ("GET", "rooms", None, None, None, 404),
+            ("POST", "config", None, None, None, 404),
+        ]
+        for method, path, body, seat, headers, status in cases:
+            with self.subTest(method=method, path=path, status=status):
+                if status == 501:
+                    connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+                    connection.request(method, "/duel/" + path)
+                    self.assertEqual(connection.getresponse().status, status)
+                    connection.close()
+                    continue
+                self.assertEqual(self.ask(method, path, body, seat, headers)[0], status)
 
 
 if __name__ == "__main__":

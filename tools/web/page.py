@@ -41,7 +41,7 @@ import tds  # noqa: E402
 WEB = os.path.join(SOURCE, "platform", "web")
 PAGE = "valdrun.html"
 WORKER = "valdrun-sw.js"
-SCRIPTS = ("keys.js", "touch.js", "pads.js", "screen.js", "page.js")  # inlined in this order
+SCRIPTS = ("keys.js", "touch.js", "pads.js", "screen.js", "duel.js", "page.js")  # inlined in this order
 ICON_SIZES = (192, 512)  # the manifest's; the page's own icon is the smallest of the desktop's
 PAGE_ICON_SIZE = 48
 HASH_LENGTH = 12  # hex digits of the content's hash in a name

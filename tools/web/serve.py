@@ -9,24 +9,31 @@ should get it:
   worker and anything else are asked for again each time, and answered "not modified" (304)
   while they are the same.
 
-Only GET and HEAD, only files inside the folder. It listens on 127.0.0.1 unless told
-otherwise: offline play, installing and full-screen keys need a secure page, which a browser
-grants to 127.0.0.1 and to HTTPS, and this server speaks plain HTTP.
+Only GET and HEAD, only files inside the folder; and under /duel/ the rooms where two pages
+meet for a network duel (tools/web/relay.py), and the STUN servers that help two pages find
+each other across the internet (--ice-server, none unless told). It listens on
+127.0.0.1 unless told otherwise: offline play, installing, full-screen keys and a network duel
+need a secure page, which a browser grants to 127.0.0.1 and to HTTPS, and this server speaks
+plain HTTP.
 
-    tools/web/serve.py FOLDER [--port 8000] [--bind 127.0.0.1]
+    tools/web/serve.py FOLDER [--port 8000] [--bind 127.0.0.1] [--ice-server stun:HOST:PORT]...
 """
 
 import argparse
 import email.utils
 import hashlib
 import http.server
+import json
 import os
 import re
 import sys
 import threading
 import urllib.parse
 
+import relay
+
 PAGE = "valdrun.html"
+DUEL = "/duel/"
 TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
@@ -61,10 +68,65 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
             super().log_message(format, *args)
 
     def do_GET(self):
+        if self.path.startswith(DUEL):
+            return self.duel()
         self.answer(with_body=True)
 
     def do_HEAD(self):
         self.answer(with_body=False)
+
+    def do_POST(self):
+        if not self.path.startswith(DUEL):
+            return self.send_error(501, "Unsupported method (%r)" % self.command)
+        self.duel()
+
+    def do_DELETE(self):
+        self.do_POST()
+
+    def send_json(self, status, value):
+        body = json.dumps(value).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def duel(self):
+        """The rooms of the network duel: JSON in and out, a seat's key in X-Valdrun-Seat."""
+        parts = urllib.parse.urlsplit(self.path).path[len(DUEL):].split("/")
+        rooms = self.server.rooms
+        key = self.headers.get("X-Valdrun-Seat")
+        try:
+            length = int(self.headers.get("Content-Length") or 0)
+            if length < 0 or length > relay.MAX_MESSAGE:
+                self.close_connection = True
+                raise relay.RelayError(413, "A message is at most %d bytes" % relay.MAX_MESSAGE)
+            body = self.rfile.read(length)
+            route = (self.command, parts[0], len(parts), parts[-1])
+            if route == ("GET", "config", 1, "config"):
+                return self.send_json(200, {"iceServers": self.server.ice_servers})
+            if route == ("POST", "rooms", 1, "rooms"):
+                code, seat = rooms.make()
+                return self.send_json(201, {"room": code, "seat": seat})
+            if len(parts) == 3 and parts[0] == "rooms":
+                code = parts[1]
+                if route == ("POST", "rooms", 3, "seats"):
+                    return self.send_json(201, {"seat": rooms.join(code)})
+                if route == ("POST", "rooms", 3, "messages"):
+                    rooms.send(code, key, body)
+                    return self.send_json(200, {})
+                if route == ("GET", "rooms", 3, "messages"):
+                    messages = rooms.receive(code, key)
+                    return self.send_json(200, {"messages": [m.decode("utf-8", "replace") for m in messages]})
+            if len(parts) == 2 and route[:2] == ("DELETE", "rooms"):
+                rooms.close(parts[1], key)
+                return self.send_json(200, {})
+            raise relay.RelayError(404, "Not found")
+        except ValueError:
+            self.send_json(400, {"error": "Not a request of the network duel"})
+        except relay.RelayError as error:
+            self.send_json(error.status, {"error": error.text})
 
     def refuse(self, status, text):
         body = (text + "\n").encode()
@@ -128,9 +190,11 @@ class PageServer(http.server.ThreadingHTTPServer):
 
     daemon_threads = True
 
-    def __init__(self, folder, port=0, bind="127.0.0.1", quiet=True):
+    def __init__(self, folder, port=0, bind="127.0.0.1", quiet=True, ice_servers=()):
         self.folder = os.path.abspath(folder)
         self.quiet = quiet
+        self.rooms = relay.Rooms()
+        self.ice_servers = [{"urls": url} for url in ice_servers]
         super().__init__((bind, port), PageHandler)
         host = bind if ":" not in bind else "[%s]" % bind
         self.url = "http://%s:%d/" % (host, self.server_address[1])
@@ -155,10 +219,12 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=8000)
     parser.add_argument("--bind", default="127.0.0.1")
+    parser.add_argument("--ice-server", action="append", default=[], metavar="URL",
+                        help="a STUN server the pages of a network duel ask for their addresses (stun:HOST:PORT)")
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.folder, PAGE)):
         sys.exit("%s holds no %s: build the page first (tools/web.sh)" % (args.folder, PAGE))
-    server = PageServer(args.folder, args.port, args.bind, quiet=False)
+    server = PageServer(args.folder, args.port, args.bind, quiet=False, ice_servers=args.ice_server)
     print("Play Valdrun at %s%s (Ctrl+C stops the server)" % (server.url, PAGE), flush=True)
     try:
         server.serve_forever()

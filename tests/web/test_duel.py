@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A network duel between two pages in a headless Chromium, through tools/web/serve.py's rooms:
+- "Play with a friend" shows a link; the page that opens it joins, and each says so;
+- Enter from the host starts a duel of the two players; each player's W A S D and Left Ctrl
+  fly and fire their own ship (the host's the left one, the guest's the right one), and both
+  ships are hit on both pages; Escape from the guest brings both back to the menu;
+- o p p Enter from the host: a duel of two computer pilots ends in the same result on both
+  pages (the same seed on both); the guest's Enter brings both back to the menu, and its
+  Escape there ends both games, the host told who ended it;
+- a second duel, whose guest's page is closed mid-duel: the host says so and plays on at one
+  keyboard;
+- a link to a room that is not there: the page says so and plays at one keyboard.
+The pages' traffic stays on this machine: where the system lets it, the test runs in a network
+namespace of its own, whose only way out is an interface that leads nowhere (a TAP device
+nobody reads: Chromium offers no address at all on a machine without a route out); and no
+STUN server is named, so the pages offer each other only this machine's addresses. Every step
+waits for what it needs with a generous deadline.
+
+    test_duel.py BUILD_DIR SOURCE_DIR     (the page built in BUILD_DIR/web/page)
+"""
+
+import fcntl
+import io
+import os
+import struct
+import subprocess
+import sys
+
+SOURCE = os.path.abspath(sys.argv[2])
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import checklist  # noqa: E402
+import chromium  # noqa: E402
+import shot  # noqa: E402
+
+PAGE_DIR = os.path.join(os.path.abspath(sys.argv[1]), "web", "page")
+DEADLINE = 60    # seconds for anything to happen, however busy the machine
+PILOTS = 400     # seconds for two computer pilots to end a duel, on a busy machine
+
+# Pages may offer each other only this machine's addresses, and headless Chromium cannot
+# resolve the names that hide them.
+FLAGS = ["--allow-loopback-in-peer-connection", "--disable-features=WebRtcHideLocalIpsWithMdns"]
+
+LEFT_SHIP_DOWN = (30, 440, 150, 478)
+RIGHT_SHIP_DOWN = (490, 420, 640, 478)
+
+JOINED = "The other player has joined: the network duel begins"
+LEFT = "The other player has left the network duel; the game goes on at one keyboard"
+SILENT = "The other game is silent; the network duel ends and the game goes on at one keyboard"
+
+
+NO_NAMESPACE = 77  # the status of a run in a namespace that could not make its network
+TUNSETIFF, IFF_TAP, IFF_NO_PI = 0x400454CA, 0x0002, 0x1000
+
+
+def network_of_its_own():
+    """Runs the test again in a network namespace of its own and exits with its status; returns
+    where the system lets it make none."""
+    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        env = dict(os.environ, VALDRUN_TEST_NETNS="1")
+        status = subprocess.run(["unshare", "-n", "--", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                                env=env).returncode
+        if status != NO_NAMESPACE:
+            sys.exit(status)
+    print("no network namespace here: the pages offer each other this machine's addresses alone")
+
+
+def make_the_network():
+    """In the namespace: the loopback up, and a TAP device with an address and the default
+    route, which nobody reads; its file stays open for the test's life, as the device's carrier."""
+    try:
+        tap = os.open("/dev/net/tun", os.O_RDWR)
+        fcntl.ioctl(tap, TUNSETIFF, struct.pack("16sH", b"nowhere0", IFF_TAP | IFF_NO_PI))
+        for command in ("link set lo up", "addr add 10.99.0.1/24 dev nowhere0", "link set nowhere0 up",
+                        "route add default dev nowhere0"):
+            subprocess.run(["ip", *command.split()], check=True)
+    except (OSError, subprocess.CalledProcessError) as error:
+        print("no network of the test's own: %s" % error)
+        sys.exit(NO_NAMESPACE)
+    return tap
+
+
+checks = checklist.Checklist()
+check = checks.check
+
+
+def until(condition, timeout=DEADLINE):
+    return checklist.until(condition, timeout)
+
+
+class Player:
+    """A page of the game in a window of its own."""
+
+    def __init__(self, browser, url):
+        self.page = browser.new_page()
+        self.page.navigate(url)
+        self.last = ""
+        self.ready = self.page.until("window.framesShown.length > 0", DEADLINE) and self.page.until(
+            "document.getElementById('on-its-way').hidden", DEADLINE)
+
+    def picture(self):
+        """The game's picture, without the duel's sentences over its top."""
+        self.page.evaluate("document.getElementById('duel').style.visibility = 'hidden'")
+        try:
+            return shot.load(io.BytesIO(self.page.png()))
+        finally:
+            self.page.evaluate("document.getElementById('duel').style.visibility = ''")
+
+    def says(self, what):
+        self.page.until_frames(2)
+        self.last = shot.screen(self.picture())
+        return self.last.startswith(what)
+
+    def said(self, sentence):
+        """Whether the page's console has a line that begins with sentence."""
+        return any(text.startswith(sentence) for _, text in self.page.console())
+
+    def ended(self):
+        return self.page.evaluate("valdrunPage.run === null")
+
+    def host_a_duel(self, button):
+        """Makes a room with the button; the link it shows."""
+        self.page.evaluate("document.getElementById('duel-link').value = ''")
+        self.page.click(button)
+        self.page.until("document.getElementById('duel-link').value.includes('#join=')", DEADLINE)
+        return self.page.evaluate("document.getElementById('duel-link').value")
+
+
+def both(a, b, what, timeout=DEADLINE):
+    return until(lambda: a.says(what), timeout) and until(lambda: b.says(what), timeout)
+
+
+def hit_both(player):
+    points = player.says("duel") and player.last.split()
+    return bool(points) and int(points[1]) < 100 and int(points[2]) < 100
+
+
+def join(browser, host, link):
+    # The link as the guest opens it, with the test's own query (no frame-rate guard).
+    guest = Player(browser, link.replace("#", "?guard=off#"))
+    check("the guest's page loads", guest.ready, "no picture")
+    check("the host says the guest has joined", until(lambda: host.said(JOINED)), str(host.page.console()[-5:]))
+    check("the guest says it has joined", until(lambda: guest.said("Joined the network duel at " + link)),
+          str(guest.page.console()[-5:]))
+    return guest
+
+
+def duel_and_back(browser, server, players):
+    host = players["host"] = Player(browser, server.url + "valdrun.html?guard=off")
+    check("the host's page loads", host.ready, "no picture")
+    link = host.host_a_duel("#friend-corner")
+    check("Play with a friend shows a link to this page", link.startswith(server.url + "valdrun.html#join="), link)
+    guest = join(browser, host, link)
+    check("both show the menu", both(host, guest, "menu"), host.last + " / " + guest.last)
+
+    host.page.press("Enter")
+    check("Enter from the host starts the duel on both", both(host, guest, "duel 100 100"),
+          host.last + " / " + guest.last)
+    # Each player steers with the same keys, S, and fires with Left Ctrl: each flies their own.
+    host.page.key("s")
+    guest.page.key("s")
+    down = until(lambda: shot.blue_at(host.picture(), LEFT_SHIP_DOWN) and shot.red_at(host.picture(), RIGHT_SHIP_DOWN))
+    check("each player's S flies their own ship down", down, "the ships are not both at the bottom")
+    host.page.key("s", down=False)
+    guest.page.key("s", down=False)
+    host.page.key("ControlLeft")
+    guest.page.key("ControlLeft")
+    check("each player's Left Ctrl fires their own ship: both hit, on the host's page", until(lambda: hit_both(host)),
+          host.last)
+    check("and on the guest's", until(lambda: hit_both(guest)), guest.last)
+    host.page.key("ControlLeft", down=False)
+    guest.page.key("ControlLeft", down=False)
+    check("no difference found between the two games", not host.said("The two games differ"),
+          str(host.page.console()[-5:]))
+    guest.page.press("Escape")
+    check("Escape from the guest brings both back to the menu", both(host, guest, "menu"),
+          host.last + " / " + guest.last)
+
+    host.page.press("o", "p", "p", "Enter")
+    ended = both(host, guest, "result", PILOTS)
+    check("two computer pilots end their duel on both pages", ended, host.last + " / " + guest.last)
+    if ended:
+        differ = shot.differ(host.picture(), guest.picture())
+        check("the same result on both", differ < 0.01, "%.3f of the picture differs" % differ)
+    guest.page.press("Enter")
+    check("the guest's Enter brings both back to the menu", both(host, guest, "menu"), host.last + " / " + guest.last)
+    guest.page.press("Escape")
+    check("Escape in the menu from the guest ends both games", until(host.ended) and until(guest.ended),
+          "still running")
+    check("the host is told who ended it", until(lambda: host.said("The other player has ended the network duel")),
+          str(host.page.console()[-5:]))
+    guest.page.close()
+
+
+def guest_leaves(browser, server, host):
+    link = host.host_a_duel("#friend")
+    check("a second link from the end's panel", link.startswith(server.url + "valdrun.html#join="), link)
+    guest = join(browser, host, link)
+    host.page.press("Enter")
+    check("the second duel starts on both", both(host, guest, "duel"), host.last + " / " + guest.last)
+    guest.page.close()
+    check("the host says the guest has gone", until(lambda: host.said(LEFT) or host.said(SILENT)),
+          str(host.page.console()[-5:]))
+    host.page.key("s")
+    check("the host plays on at one keyboard", until(lambda: shot.blue_at(host.picture(), LEFT_SHIP_DOWN)),
+          host.last)
+    host.page.key("s", down=False)
+    host.page.close()
+
+
+def no_such_room(browser, server):
+    player = Player(browser, server.url + "valdrun.html?guard=off#join=" + "x" * 22)
+    check("a page whose room is not there loads", player.ready, "no picture")
+    check("it says the duel cannot be joined", until(lambda: player.said("This duel cannot be joined")),
+          str(player.page.console()[-5:]))
+    player.page.press("Enter")
+    check("and plays at one keyboard", until(lambda: player.says("duel")), player.last)
+    player.page.close()
+
+
+def main():
+    if os.environ.get("VALDRUN_TEST_NETNS") == "1":
+        tap = make_the_network()  # noqa: F841 (held open)
+    else:
+        network_of_its_own()
+    server = chromium.Server(PAGE_DIR)
+    browser = chromium.Browser(FLAGS)
+    try:
+        players = {}
+        if checks.play(duel_and_back, browser, server, players):
+            checks.play(guest_leaves, browser, server, players["host"])
+        checks.play(no_such_room, browser, server)
+    finally:
+        browser.close()
+        server.close()
+    sys.exit(checks.summary())
+
+
+if __name__ == "__main__":
+    main()

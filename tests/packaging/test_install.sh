@@ -71,8 +71,18 @@ check "a dangling link is removed" $? "$(ls -l "$folder")"
 [ -f "$folder/menu3.bmp" ] && [ ! -L "$folder/menu3.bmp" ]
 check "a player's own file is left alone" $? "$(ls -l "$folder")"
 
-# A network duel through the launcher: --host and --join reach the game, which says so; a
+# A network duel through the launcher: --host and --join reach the game, which says so, on
+# standard error and in the desktop's notifications (a notify-send of the test's own); a
 # --join without a game to join is refused.
+mkdir -p "$work/bin"
+cat >"$work/bin/notify-send" <<END
+#!/bin/sh
+printf '%s|' "\$@" >>"$work/notified"
+echo >>"$work/notified"
+END
+chmod +x "$work/bin/notify-send"
+notified() { grep -qF -e "$1" "$work/notified" 2>/dev/null; }
+PATH=$work/bin:$PATH
 "$prefix/bin/valdrun" --join >"$work/out" 2>&1
 check "--join alone ends with status 1" $([ $? = 1 ]; echo $?) "$(cat "$work/out")"
 [ "$(cat "$work/out")" = "valdrun: --join needs the game to join: valdrun --join HOST[:PORT]" ]
@@ -95,6 +105,10 @@ check "the host is told and goes on" $? "$(cat "$work/host.err")"
 kill -TERM $host
 ended_with $host 0
 check "then closes with status 0" $? "status $status: $(cat "$work/host.err")"
+until_true 60 notified "--app-name=Valdrun|--icon=$id|Valdrun|Waiting for the other player on port $port|" &&
+    until_true 60 notified "Valdrun|Joined the network duel at 127.0.0.1:$port|" &&
+    until_true 60 notified "Valdrun|The other player has left the network duel; the game goes on at one keyboard|"
+check "the duel's sentences are the desktop's notifications too" $? "$(cat "$work/notified" 2>&1)"
 
 # XDG_DATA_HOME, when set, decides where the folder is.
 export XDG_DATA_HOME=$work/xdg

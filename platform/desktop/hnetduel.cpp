@@ -45,11 +45,16 @@ HNetDuel* HNetDuel::startAsAsked()
             name.resize(colon);
             address.port = static_cast<enet_uint16>(port);
         }
-        if (name.empty() || address.port == 0 || enet_address_set_host(&address, name.c_str()) != 0) {
+        const bool lan = name.empty();
+        if (lan)
+            address.host = ENET_HOST_BROADCAST;
+        if (address.port == 0 || (!lan && enet_address_set_host(&address, name.c_str()) != 0)) {
             std::fprintf(stderr, "Unable to join a network duel at %s: no such host and port\n", join);
             return nullptr;
         }
         ENetHost* enet = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (enet && lan)
+            enet_socket_set_option(enet->socket, ENET_SOCKOPT_BROADCAST, 1);
         ENetPeer* peer = enet ? enet_host_connect(enet, &address, 1, 0) : nullptr;
         if (!peer) {
             std::fprintf(stderr, "Unable to join a network duel at %s: no network\n", join);
@@ -59,8 +64,12 @@ HNetDuel* HNetDuel::startAsAsked()
         }
         auto* duel = new HNetDuel(false, enet, join);
         duel->peer = peer;
+        duel->looking = lan;
         enet_peer_timeout(peer, 32, NET_SILENCE_MS / 2, NET_SILENCE_MS);
-        std::fprintf(stderr, "Joining the network duel at %s\n", join);
+        if (lan)
+            std::fprintf(stderr, "Looking for a network duel on the local network, on port %d\n", address.port);
+        else
+            std::fprintf(stderr, "Joining the network duel at %s\n", join);
         return duel;
     }
     address.host = ENET_HOST_ANY;
@@ -140,13 +149,25 @@ void HNetDuel::service(int waitMs)
             }
             peer = event.peer;
             enet_peer_timeout(peer, 32, NET_SILENCE_MS / 2, NET_SILENCE_MS);
+            if (looking) {
+                // ENet has put the address of the host that answered in the broadcast's place.
+                char name[64] = "";
+                enet_address_get_host_ip(&peer->address, name, sizeof name);
+                lockstep.foundAt(std::string(name) + ":" + std::to_string(peer->address.port));
+                looking = false;
+            }
             lockstep.connected();
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             if (event.peer != peer)
                 break;
             peer = nullptr;
-            lockstep.lost();
+            if (looking) {
+                say("No network duel answers on the local network; the game goes on at one keyboard");
+                lockstep.abandon();
+            } else {
+                lockstep.lost();
+            }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (event.peer == peer)

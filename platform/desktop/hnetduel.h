@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A network duel on the desktop: the lockstep (platform/lockstep/hlockstep.h) over ENet, over
 // UDP. VALDRUN_HOST=[PORT] makes a game the host, which waits for the other;
-// VALDRUN_JOIN=HOST[:PORT] joins one. Everything is said on standard error.
+// VALDRUN_JOIN=HOST[:PORT] joins one, and VALDRUN_JOIN=[:PORT] (no host) the first host that
+// answers on the local network: ENet asks by broadcast on the port, and a host that waits for
+// its other player answers (one that plays has no room for another). Everything is said on
+// standard error.
 #pragma once
 
 #include <memory>
@@ -41,4 +44,5 @@ private:
     ENetHost*  enet;
     ENetPeer*  peer = nullptr;
     HLockstep  lockstep;
+    bool       looking = false;  // asks the local network for a host, until one answers
 };

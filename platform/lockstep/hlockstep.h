@@ -75,6 +75,8 @@ public:
     void lost();
     // The link can bring no other game (it has said why): a game that waits goes on alone.
     void abandon();
+    // The duel's place is known at last (a host found on the local network).
+    void foundAt(const std::string& place) { where = place; }
 
     // One pass of the game's loop: this machine's events, the frames that can run, a picture.
     // OVER: the game is over and its end has run (status holds the program's exit status);

@@ -73,7 +73,8 @@ check "a player's own file is left alone" $? "$(ls -l "$folder")"
 
 # A network duel through the launcher: --host and --join reach the game, which says so, on
 # standard error and in the desktop's notifications (a notify-send of the test's own); a
-# --join without a game to join is refused.
+# --join without a game to join looks on the local network (in a network namespace of the
+# test's own, where one can be made: its broadcast stays on this machine).
 mkdir -p "$work/bin"
 cat >"$work/bin/notify-send" <<END
 #!/bin/sh
@@ -83,10 +84,15 @@ END
 chmod +x "$work/bin/notify-send"
 notified() { grep -qF -e "$1" "$work/notified" 2>/dev/null; }
 PATH=$work/bin:$PATH
-"$prefix/bin/valdrun" --join >"$work/out" 2>&1
-check "--join alone ends with status 1" $([ $? = 1 ]; echo $?) "$(cat "$work/out")"
-[ "$(cat "$work/out")" = "valdrun: --join needs the game to join: valdrun --join HOST[:PORT]" ]
-check "and says why" $? "$(cat "$work/out")"
+if unshare -n true 2>/dev/null; then
+    unshare -n "$prefix/bin/valdrun" --join 2>"$work/lan.err" &
+    lan=$!
+    until_true 60 said "No network duel answers on the local network; the game goes on at one keyboard" "$work/lan.err"
+    check "--join alone looks on the local network" $? "$(cat "$work/lan.err")"
+    kill -TERM $lan
+    ended_with $lan 0
+    check "and goes on at one keyboard" $? "status $status: $(cat "$work/lan.err")"
+fi
 port=$(free_udp_port)
 "$prefix/bin/valdrun" --host "$port" 2>"$work/host.err" &
 host=$!

@@ -15,6 +15,10 @@ constexpr const char* NO_ANSWER = "No network duel answers at this address; the 
 constexpr const char* LEFT      = "The other player has left the network duel; the game goes on at one keyboard";
 constexpr const char* SILENT    = "The other game is silent; the network duel ends and the game goes on at one keyboard";
 constexpr const char* STRANGE   = "The other game sent what a network duel does not; it ends, and the game goes on at one keyboard";
+constexpr const char* AWAY      = "The other player's game is out of sight; the network duel waits";
+constexpr const char* AWAY_LONG = "The other player has been away for 30 seconds; Escape leaves the network duel";
+constexpr const char* BACK      = "The other player is back; the network duel goes on";
+constexpr const char* YOU_LEFT  = "You have left the network duel; the game goes on at one keyboard";
 
 std::string netBuild()
 {
@@ -190,6 +194,9 @@ void HLockstep::handle(const HNetMessage& message)
             frame.ms = sent.ms;
             frame.hostKeys = sent.keys;
             frames.push_back(frame);
+            // A frame whose time was dropped while this window is seen: the host's is not.
+            if (seenHere)
+                otherSeen(sent.ms != 0);
         }
         return;
     case HNetType::INPUTS: {
@@ -202,6 +209,7 @@ void HLockstep::handle(const HNetMessage& message)
             frame.guestKnown = true;
             firstUnknown++;
             guestSeen = sent.ms != 0;
+            otherSeen(guestSeen);
         }
         return;
     }
@@ -221,11 +229,57 @@ void HLockstep::handle(const HNetMessage& message)
     }
 }
 
+// The other game's window as its frames or keys tell: a change lasting a second is said.
+void HLockstep::otherSeen(bool seen)
+{
+    if (seen) {
+        if (awaySaid)
+            link.say(BACK);
+        away = false;
+        awaySaid = 0;
+    } else if (!away) {
+        away = true;
+        awaySince = clock();
+    }
+}
+
+void HLockstep::checkAway()
+{
+    if (!away || state != State::PLAYING)
+        return;
+    const uint32_t awayMs = clock() - awaySince;
+    if (awaySaid < 1 && awayMs >= NET_AWAY_SAID_MS) {
+        link.say(AWAY);
+        awaySaid = 1;
+    }
+    if (awaySaid < 2 && awayMs >= NET_AWAY_LEAVE_MS) {
+        link.say(AWAY_LONG);
+        awaySaid = 2;
+    }
+}
+
+// This player leaves a network duel whose other player has been away too long.
+void HLockstep::leave()
+{
+    HNetMessage bye;
+    bye.type = HNetType::BYE;
+    bye.bye = HNetBye::LEFT;
+    send(bye);
+    link.say(YOU_LEFT);
+    link.release();
+    linked = false;
+    state = State::ALONE;
+}
+
 void HLockstep::takeWindowEvents()
 {
     HGivenFrame::playing = nullptr;
     HEvent event;
-    while (nextEvent(event)) {
+    while (state != State::ALONE && nextEvent(event)) {
+        if (awaySaid == 2 && event.type == HEventType::KEY_DOWN && event.key == KEY_ESCAPE) {
+            leave();
+            continue;
+        }
         if (event.type != HEventType::KEY_DOWN && event.type != HEventType::KEY_UP) {
             localEvents.push_back(event);
             continue;
@@ -371,7 +425,9 @@ HLockstep::Pass HLockstep::finish(const HFrameSteps& steps)
 HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
 {
     static const Frame own;  // number 0: a machine's own events, outside the duel's frames
+    seenHere = seen;
     takeWindowEvents();
+    checkAway();
     // A game that connects to the host and says nothing is let go; one that goes silent in a
     // duel (the other sends a packet every few frames) has gone.
     if (host && state == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {

@@ -16,7 +16,9 @@
 // and two that differ stop both games with a message and status 1.
 //
 // When the other game leaves (its player closed it, the connection dropped or stayed silent
-// for two seconds), this one says so and goes on as a game at one keyboard.
+// for two seconds), this one says so and goes on as a game at one keyboard. While the other
+// game is out of its player's sight the duel waits, and this one says so; after 30 seconds of
+// that, this player's Escape leaves the network duel and plays on at one keyboard.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,8 @@ constexpr int NET_SEND_EVERY_MS  = 16;    // a packet at most this often, with e
 constexpr int NET_SILENCE_MS     = 2000;  // the other game gone when silent this long
 constexpr int NET_HELLO_WAIT_MS  = 5000;  // a game that connects says who it is within this
 constexpr int NET_MAX_AHEAD      = 600;   // frames the host defines ahead of the guest's keys
+constexpr int NET_AWAY_SAID_MS   = 1000;  // the other game out of sight this long is said
+constexpr int NET_AWAY_LEAVE_MS  = 30000; // and after this long its player may be left
 
 // The build a network duel plays with: its version, processor and compiler; two games of
 // different builds are refused. A page's build is never a desktop's.
@@ -106,6 +110,9 @@ private:
     void defineFrame(int ms);
     void sendFrames(bool now);
     void checkDigests();
+    void otherSeen(bool seen);
+    void checkAway();
+    void leave();
     Pass finish(const HFrameSteps& steps);
 
     bool        host;
@@ -142,5 +149,9 @@ private:
     uint32_t             outFirst = 1;
     uint32_t             lastSent = 0;       // the clock at the last packet
     bool                 guestSeen = true;   // the guest's window is seen (host)
+    bool                 seenHere = true;    // this game's window is seen, at the last pass
+    bool                 away = false;       // the other game is out of its player's sight,
+    uint32_t             awaySince = 0;      // since then,
+    int                  awaySaid = 0;       // and that has been said: 1 the wait, 2 the 30 s
     std::map<uint32_t, uint64_t> myDigests, theirDigests;
 };

@@ -10,6 +10,9 @@
   Escape there ends both games, the host told who ended it;
 - a second duel, whose guest's page is closed mid-duel: the host says so and plays on at one
   keyboard;
+- a third, whose guest's window is minimised: the host says that the duel waits, and that the
+  guest is back; minimised again for 30 s, the host may leave with Escape, and plays on at
+  one keyboard; the guest, back, is told;
 - a link to a room that is not there: the page says so and plays at one keyboard.
 The pages' traffic stays on this machine: where the system lets it, the test runs in a network
 namespace of its own, whose only way out is an interface that leads nowhere (a TAP device
@@ -47,6 +50,11 @@ RIGHT_SHIP_DOWN = (490, 420, 640, 478)
 JOINED = "The other player has joined: the network duel begins"
 LEFT = "The other player has left the network duel; the game goes on at one keyboard"
 SILENT = "The other game is silent; the network duel ends and the game goes on at one keyboard"
+AWAY = "The other player's game is out of sight; the network duel waits"
+AWAY_LONG = "The other player has been away for 30 seconds; Escape leaves the network duel"
+BACK = "The other player is back; the network duel goes on"
+YOU_LEFT = "You have left the network duel; the game goes on at one keyboard"
+AWAY_DEADLINE = 120  # seconds for 30 s away to be said, on a busy machine
 
 
 NO_NAMESPACE = 77  # the status of a run in a namespace that could not make its network
@@ -118,10 +126,14 @@ class Player:
     def ended(self):
         return self.page.evaluate("valdrunPage.run === null")
 
-    def host_a_duel(self, button):
-        """Makes a room with the button; the link it shows."""
+    def host_a_duel(self, button, scrolled=False):
+        """Makes a room with the button (a click of the mouse, or of the page's own where the
+        button is scrolled out of the window); the link it shows."""
         self.page.evaluate("document.getElementById('duel-link').value = ''")
-        self.page.click(button)
+        if scrolled:
+            self.page.evaluate("document.querySelector(%r).click()" % button)
+        else:
+            self.page.click(button)
         self.page.until("document.getElementById('duel-link').value.includes('#join=')", DEADLINE)
         return self.page.evaluate("document.getElementById('duel-link').value")
 
@@ -201,10 +213,36 @@ def guest_leaves(browser, server, host):
     guest.page.close()
     check("the host says the guest has gone", until(lambda: host.said(LEFT) or host.said(SILENT)),
           str(host.page.console()[-5:]))
+    plays_on(host)
+
+
+def plays_on(host):
     host.page.key("s")
     check("the host plays on at one keyboard", until(lambda: shot.blue_at(host.picture(), LEFT_SHIP_DOWN)),
           host.last)
     host.page.key("s", down=False)
+
+
+def guest_away(browser, server, host):
+    link = host.host_a_duel("#friend-about", scrolled=True)
+    guest = join(browser, host, link)
+    host.page.press("Enter")
+    check("the third duel starts on both", both(host, guest, "duel"), host.last + " / " + guest.last)
+    guest.page.set_window("minimized")
+    check("the host says the guest's game is out of sight", until(lambda: host.said(AWAY)),
+          str(host.page.console()[-5:]))
+    guest.page.set_window("normal")
+    check("and that the guest is back", until(lambda: host.said(BACK)), str(host.page.console()[-5:]))
+    guest.page.set_window("minimized")
+    check("after 30 s away, the host is told it may leave", until(lambda: host.said(AWAY_LONG), AWAY_DEADLINE),
+          str(host.page.console()[-5:]))
+    host.page.press("Escape")
+    check("the host's Escape leaves the network duel", until(lambda: host.said(YOU_LEFT)),
+          str(host.page.console()[-5:]))
+    plays_on(host)
+    guest.page.set_window("normal")
+    check("the guest, back, is told", until(lambda: guest.said(LEFT)), str(guest.page.console()[-5:]))
+    guest.page.close()
     host.page.close()
 
 
@@ -227,8 +265,9 @@ def main():
     browser = chromium.Browser(FLAGS)
     try:
         players = {}
-        if checks.play(duel_and_back, browser, server, players):
-            checks.play(guest_leaves, browser, server, players["host"])
+        if checks.play(duel_and_back, browser, server, players) and checks.play(
+                guest_leaves, browser, server, players["host"]):
+            checks.play(guest_away, browser, server, players["host"])
         checks.play(no_such_room, browser, server)
     finally:
         browser.close()

@@ -17,6 +17,7 @@ import shutil
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 SOURCE = os.path.abspath(sys.argv.pop(1))
@@ -268,6 +269,10 @@ class Rooms(unittest.TestCase):
         heard = []
         waiting = threading.Thread(target=lambda: heard.append(rooms.receive(code, host, wait=60)))
         waiting.start()
+        until = time.monotonic() + 60
+        while not rooms.rooms[code].seats[0].waiting and time.monotonic() < until:
+            time.sleep(0.01)
+        self.refused(429, rooms.receive, code, host, 0)  # one request at a time waits for a seat
         rooms.send(code, guest, b"offer")
         waiting.join(60)
         self.assertEqual(heard, [[b"offer"]])

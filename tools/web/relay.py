@@ -6,8 +6,9 @@ to page. Nothing of the duel itself passes here.
 
 Safe to put on the internet: a room's code and each seat's key are 128 random bits; a room
 holds two pages; a message is at most MAX_MESSAGE bytes, a seat sends at most RATE messages a
-minute and finds at most QUEUE waiting; a room nobody asked about for IDLE seconds is gone, as
-are all rooms beyond MAX_ROOMS; everything is kept in memory, nothing on disk.
+minute, finds at most QUEUE waiting and waits for them in one request at a time; a room nobody
+asked about for IDLE seconds is gone, and there are at most MAX_ROOMS; everything is kept in
+memory, nothing on disk.
 """
 
 import secrets
@@ -36,6 +37,7 @@ class Seat:
         self.key = secrets.token_urlsafe(16)
         self.inbox = []     # messages from the other seat, oldest first
         self.sent = []      # times of the messages sent in the last minute
+        self.waiting = False  # a request waits for the seat's messages
 
 
 class Room:
@@ -119,14 +121,21 @@ class Rooms:
         """The messages waiting for the seat, waiting up to wait seconds for one."""
         with self.lock:
             room, index = self._seat(code, key)
-            deadline = self.clock() + wait
-            while not room.seats[index].inbox and self.rooms.get(code) is room:
-                left = deadline - self.clock()
-                if left <= 0:
-                    break
-                self.lock.wait(min(left, 1.0))
-                room.touched = self.clock()
-            messages, room.seats[index].inbox = room.seats[index].inbox, []
+            seat = room.seats[index]
+            if seat.waiting:
+                raise RelayError(429, "This page already waits for its messages")
+            seat.waiting = True
+            try:
+                deadline = self.clock() + wait
+                while not seat.inbox and self.rooms.get(code) is room:
+                    left = deadline - self.clock()
+                    if left <= 0:
+                        break
+                    self.lock.wait(min(left, 1.0))
+                    room.touched = self.clock()
+            finally:
+                seat.waiting = False
+            messages, seat.inbox = seat.inbox, []
             return messages
 
     def close(self, code, key):

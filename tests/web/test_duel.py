@@ -15,25 +15,22 @@
   one keyboard; the guest, back, is told;
 - a link to a room that is not there: the page says so and plays at one keyboard.
 The pages' traffic stays on this machine: where the system lets it, the test runs in a network
-namespace of its own, whose only way out is an interface that leads nowhere (a TAP device
-nobody reads: Chromium offers no address at all on a machine without a route out); and no
-STUN server is named, so the pages offer each other only this machine's addresses. Every step
+namespace of its own (tests/support/netns.py); and no STUN server is named, so the pages offer
+each other only this machine's addresses. Every step
 waits for what it needs with a generous deadline.
 
     test_duel.py BUILD_DIR SOURCE_DIR     (the page built in BUILD_DIR/web/page)
 """
 
-import fcntl
 import io
 import os
-import struct
-import subprocess
 import sys
 
 SOURCE = os.path.abspath(sys.argv[2])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import checklist  # noqa: E402
 import chromium  # noqa: E402
+import netns  # noqa: E402
 import shot  # noqa: E402
 
 PAGE_DIR = os.path.join(os.path.abspath(sys.argv[1]), "web", "page")
@@ -55,37 +52,6 @@ AWAY_LONG = "The other player has been away for 30 seconds; Escape leaves the ne
 BACK = "The other player is back; the network duel goes on"
 YOU_LEFT = "You have left the network duel; the game goes on at one keyboard"
 AWAY_DEADLINE = 120  # seconds for 30 s away to be said, on a busy machine
-
-
-NO_NAMESPACE = 77  # the status of a run in a namespace that could not make its network
-TUNSETIFF, IFF_TAP, IFF_NO_PI = 0x400454CA, 0x0002, 0x1000
-
-
-def network_of_its_own():
-    """Runs the test again in a network namespace of its own and exits with its status; returns
-    where the system lets it make none."""
-    if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
-        env = dict(os.environ, VALDRUN_TEST_NETNS="1")
-        status = subprocess.run(["unshare", "-n", "--", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
-                                env=env).returncode
-        if status != NO_NAMESPACE:
-            sys.exit(status)
-    print("no network namespace here: the pages offer each other this machine's addresses alone")
-
-
-def make_the_network():
-    """In the namespace: the loopback up, and a TAP device with an address and the default
-    route, which nobody reads; its file stays open for the test's life, as the device's carrier."""
-    try:
-        tap = os.open("/dev/net/tun", os.O_RDWR)
-        fcntl.ioctl(tap, TUNSETIFF, struct.pack("16sH", b"nowhere0", IFF_TAP | IFF_NO_PI))
-        for command in ("link set lo up", "addr add 10.99.0.1/24 dev nowhere0", "link set nowhere0 up",
-                        "route add default dev nowhere0"):
-            subprocess.run(["ip", *command.split()], check=True)
-    except (OSError, subprocess.CalledProcessError) as error:
-        print("no network of the test's own: %s" % error)
-        sys.exit(NO_NAMESPACE)
-    return tap
 
 
 checks = checklist.Checklist()
@@ -257,10 +223,7 @@ def no_such_room(browser, server):
 
 
 def main():
-    if os.environ.get("VALDRUN_TEST_NETNS") == "1":
-        tap = make_the_network()  # noqa: F841 (held open)
-    else:
-        network_of_its_own()
+    held = netns.network_of_its_own()  # noqa: F841
     server = chromium.Server(PAGE_DIR)
     browser = chromium.Browser(FLAGS)
     try:

@@ -119,15 +119,16 @@ class Server(serve.PageServer):
     """Serves a page folder on 127.0.0.1 as tools/web/serve.py serves it to players, on a port
     of its own, from a thread; close() stops it."""
 
-    def __init__(self, folder):
-        super().__init__(folder)
+    def __init__(self, folder, bind="127.0.0.1"):
+        super().__init__(folder, bind=bind)
         self.start()
 
 
 class Browser:
-    """One Chromium, with flags beside FLAGS; close() ends it and removes its profile."""
+    """One Chromium, with flags beside FLAGS, its command after prefix (another network, say);
+    close() ends it and removes its profile."""
 
-    def __init__(self, flags=()):
+    def __init__(self, flags=(), prefix=()):
         self.profile = tempfile.mkdtemp(prefix="valdrun-chromium-")
         commands_read, self._commands = os.pipe()
         self._replies, replies_write = os.pipe()
@@ -141,7 +142,7 @@ class Browser:
 
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.process = subprocess.Popen(
-            [CHROMIUM, *FLAGS, *flags, "--user-data-dir=" + self.profile, "about:blank"],
+            [*prefix, CHROMIUM, *FLAGS, *flags, "--user-data-dir=" + self.profile, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, close_fds=False,
             preexec_fn=pipes_as_devtools_expects)
         os.close(commands_read)

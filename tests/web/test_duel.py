@@ -13,7 +13,11 @@
 - a third, whose guest's window is minimised: the host says that the duel waits, and that the
   guest is back; minimised again for 30 s, the host may leave with Escape, and plays on at
   one keyboard; the guest, back, is told;
-- a link to a room that is not there: the page says so and plays at one keyboard.
+- a link to a room that is not there: the page says so and plays at one keyboard;
+- two browsers on two "machines" 100 ms of round trip apart (the second in a network namespace
+  of its own, joined to the test's by a wire of the test's own that delays every frame): the
+  guest joins, two computer pilots end their duel in the same result on both; the guest's
+  browser killed, the host says so and plays on.
 The pages' traffic stays on this machine: where the system lets it, the test runs in a network
 namespace of its own (tests/support/netns.py); and no STUN server is named, so the pages offer
 each other only this machine's addresses. Every step
@@ -123,6 +127,16 @@ def join(browser, host, link):
     return guest
 
 
+def pilots_duel(host, guest, where):
+    """o p p Enter from the host: two computer pilots end their duel in the same result on both."""
+    host.page.press("o", "p", "p", "Enter")
+    ended = both(host, guest, "result", PILOTS)
+    check(where + "two computer pilots end their duel on both pages", ended, host.last + " / " + guest.last)
+    if ended:
+        differ = shot.differ(host.picture(), guest.picture())
+        check(where + "the same result on both", differ < 0.01, "%.3f of the picture differs" % differ)
+
+
 def duel_and_back(browser, server, players):
     host = players["host"] = Player(browser, server.url + "valdrun.html?guard=off")
     check("the host's page loads", host.ready, "no picture")
@@ -154,12 +168,7 @@ def duel_and_back(browser, server, players):
     check("Escape from the guest brings both back to the menu", both(host, guest, "menu"),
           host.last + " / " + guest.last)
 
-    host.page.press("o", "p", "p", "Enter")
-    ended = both(host, guest, "result", PILOTS)
-    check("two computer pilots end their duel on both pages", ended, host.last + " / " + guest.last)
-    if ended:
-        differ = shot.differ(host.picture(), guest.picture())
-        check("the same result on both", differ < 0.01, "%.3f of the picture differs" % differ)
+    pilots_duel(host, guest, "")
     guest.page.press("Enter")
     check("the guest's Enter brings both back to the menu", both(host, guest, "menu"), host.last + " / " + guest.last)
     guest.page.press("Escape")
@@ -174,9 +183,15 @@ def guest_leaves(browser, server, host):
     link = host.host_a_duel("#friend")
     check("a second link from the end's panel", link.startswith(server.url + "valdrun.html#join="), link)
     guest = join(browser, host, link)
+    guest_goes(host, guest, guest.page.close)
+
+
+def guest_goes(host, guest, goes):
+    """Enter from the host starts a duel on both; goes() takes the guest's page away, and the
+    host says so and plays on."""
     host.page.press("Enter")
-    check("the second duel starts on both", both(host, guest, "duel"), host.last + " / " + guest.last)
-    guest.page.close()
+    check("Enter from the host starts a duel on both", both(host, guest, "duel"), host.last + " / " + guest.last)
+    goes()
     check("the host says the guest has gone", until(lambda: host.said(LEFT) or host.said(SILENT)),
           str(host.page.console()[-5:]))
     plays_on(host)
@@ -222,6 +237,30 @@ def no_such_room(browser, server):
     player.page.close()
 
 
+def far_away(held):
+    far = netns.FarMachine(held, 0.05)
+    server = chromium.Server(PAGE_DIR, bind=netns.NEAR)
+    # A page served beyond 127.0.0.1 over HTTP is secure for these browsers, as over HTTPS.
+    flags = FLAGS + ["--unsafely-treat-insecure-origin-as-secure=" + server.url.rstrip("/")]
+    near = chromium.Browser(flags)
+    distant = chromium.Browser(flags, far.prefix)
+    try:
+        host = Player(near, server.url + "valdrun.html?guard=off")
+        check("the host's page loads", host.ready, "no picture")
+        link = host.host_a_duel("#friend-corner")
+        guest = join(distant, host, link)
+        pilots_duel(host, guest, "at 100 ms of round trip, ")
+        guest.page.press("Enter")
+        check("the guest's Enter brings both back to the menu", both(host, guest, "menu"),
+              host.last + " / " + guest.last)
+        guest_goes(host, guest, distant.process.kill)
+    finally:
+        distant.close()
+        near.close()
+        server.close()
+        far.close()
+
+
 def main():
     held = netns.network_of_its_own()  # noqa: F841
     server = chromium.Server(PAGE_DIR)
@@ -235,6 +274,10 @@ def main():
     finally:
         browser.close()
         server.close()
+    if held is None:
+        print("no network of the test's own: the duel 100 ms apart is not played")
+    else:
+        checks.play(far_away, held)
     sys.exit(checks.summary())
 
 

@@ -79,18 +79,22 @@ class PageDuel {
         return answer;
     }
 
-    // A new room, this page the host.
-    static async make(say) {
+    // Browsers give WebRTC only to a secure page.
+    static needsSecurePage() {
         if (!window.isSecureContext || typeof RTCPeerConnection === 'undefined')
             throw new Error(DUEL_SAY.notSecure);
+    }
+
+    // A new room, this page the host.
+    static async make(say) {
+        PageDuel.needsSecurePage();
         const {room, seat} = await PageDuel.relay('POST', 'rooms');
         return new PageDuel(true, room, seat, say);
     }
 
     // The other seat of a friend's room.
     static async join(room, say) {
-        if (!window.isSecureContext || typeof RTCPeerConnection === 'undefined')
-            throw new Error(DUEL_SAY.notSecure);
+        PageDuel.needsSecurePage();
         const {seat} = await PageDuel.relay('POST', 'rooms/' + room + '/seats');
         return new PageDuel(false, room, seat, say);
     }

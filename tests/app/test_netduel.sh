@@ -41,8 +41,7 @@ both_read() { both says "$1"; }
 # start_pair PORT_TO_JOIN: the host on $port, then the guest joining PORT_TO_JOIN, each in a
 # data folder of its own; both have said that the duel begins.
 start_pair() {
-    mkdir -p "$work/host" "$work/guest"
-    cp "$source"/data/* "$work/host/" && cp "$source"/data/* "$work/guest/"
+    game_folders "$source" host guest
     VALDRUN_HOST=$port start_game "$work/host"
     check "the host's window" $? "none in $deadline s: $(cat "$err")" || return
     host_pid=$pid host_window=$window host_err=$err

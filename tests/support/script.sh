@@ -65,6 +65,16 @@ until_true() {
     done
 }
 
+# game_folders SOURCE_DIR NAME...: a folder of the game's own for each NAME in the test's, with
+# the game's data files.
+game_folders() {
+    local tree=$1 name
+    shift
+    for name; do
+        mkdir -p "$work/$name" && cp "$tree"/data/* "$work/$name/" || return
+    done
+}
+
 # said LINE FILE: FILE holds LINE, whole.
 said() { grep -q -F -x "$1" "$2"; }
 # free_udp_port: a UDP port that nothing on this machine listens on now.

@@ -27,7 +27,7 @@ port=$(free_udp_port)
 
 # start NAME VARIABLE=VALUE: the game in a folder of its own, its standard error in NAME.err.
 start() {
-    mkdir -p "$work/$1" && cp "$tree"/data/* "$work/$1/"
+    game_folders "$tree" "$1"
     (cd "$work/$1" && env "$2" "$build/valdrun") 2>"$work/$1.err" &
 }
 alone="No network duel answers on the local network; the game goes on at one keyboard"

@@ -12,8 +12,7 @@ source "$2/tests/support/script.sh"
 peer=$build/tests/platform/desktop/netpeer
 port=$(free_udp_port)
 
-mkdir "$work/host" "$work/guest"
-cp "$2"/data/* "$work/host/" && cp "$2"/data/* "$work/guest/"
+game_folders "$2" host guest
 (cd "$work/host" && VALDRUN_HOST=$port exec "$build/valdrun") 2>"$work/host.err" &
 host=$!
 until_true 120 said "Waiting for the other player on port $port" "$work/host.err"

@@ -10,11 +10,11 @@ set -euo pipefail
 play_packages=(
   build-essential cmake pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev
-  libgl-dev libglu1-mesa-dev libegl-dev libx11-dev libenet-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
+  libgl-dev libglu1-mesa-dev libegl-dev libx11-dev libenet-dev libsodium-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
   libpng-dev
 )
 package_packages=(dpkg-dev debhelper)
-web_packages=(cmake make python3 emscripten libstb-dev)
+web_packages=(cmake make python3 python3-aiohttp emscripten libstb-dev)
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox fluxbox icewm i3-wm wmctrl bc gdb

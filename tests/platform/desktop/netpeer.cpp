@@ -2,9 +2,12 @@
 // A stranger at a network duel's door, for the tests: connects to the host on this machine over
 // ENet, sends one thing, and prints what comes back ("refused BUILD", "welcome",
 // "disconnected") until the host lets go, or "nothing" after ten seconds.
-//   netpeer PORT hello BUILD   a HELLO from a game of that build (the rest of the words)
-//   netpeer PORT junk          bytes that are no message
-//   netpeer PORT silent        nothing at all
+//   netpeer PORT hello BUILD      a HELLO from a game of that build (the rest of the words)
+//   netpeer PORT junk             bytes that are no message
+//   netpeer PORT silent           nothing at all
+//   netpeer PORT holder SECONDS   nothing at all, and connects again whenever it is let go or
+//                                 given up on, for SECONDS; prints "connected" at each
+//                                 connection, and at the end "connected N times"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,39 @@
 #include "platform/lockstep/hnetmessage.h"
 
 constexpr enet_uint32 DEADLINE_MS = 60000;  // the host lets a silent game go long before
+// A holder's connection: an answer looked for this long, and one silent this long given up
+// on, so that it is back soon after the host has let it go without a word.
+constexpr enet_uint32 HOLDER_TIMEOUT_MS = 1000;
+
+// Takes a place at the host's door again and again for ms; the program's exit status.
+static int hold(ENetHost* host, const ENetAddress& address, enet_uint32 ms)
+{
+    int connections = 0;
+    const enet_uint32 start = enet_time_get();
+    ENetPeer* peer = nullptr;
+    while (enet_time_get() - start < ms) {
+        if (!peer) {
+            peer = enet_host_connect(host, &address, 1, 0);
+            if (!peer)
+                return 2;
+            enet_peer_timeout(peer, 32, HOLDER_TIMEOUT_MS / 2, HOLDER_TIMEOUT_MS);
+        }
+        ENetEvent event;
+        if (enet_host_service(host, &event, 50) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            connections++;
+            std::printf("connected\n");
+            std::fflush(stdout);
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            enet_packet_destroy(event.packet);
+        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            peer = nullptr;
+        }
+    }
+    std::printf("connected %d times\n", connections);
+    return 0;
+}
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +62,8 @@ int main(int argc, char* argv[])
     enet_address_set_host(&address, "127.0.0.1");
     address.port = static_cast<enet_uint16>(std::atoi(argv[1]));
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (host && mode == "holder" && argc > 3)
+        return hold(host, address, static_cast<enet_uint32>(std::atoi(argv[3]) * 1000));
     ENetPeer* peer = host ? enet_host_connect(host, &address, 1, 0) : nullptr;
     if (!peer)
         return 2;

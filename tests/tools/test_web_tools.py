@@ -7,6 +7,7 @@ build, tools/web/serve.py, which serves it, and the network duel's rooms it keep
     test_web_tools.py SOURCE_DIR
 """
 
+import asyncio
 import gzip
 import hashlib
 import http.client
@@ -262,6 +263,39 @@ class Rooms(unittest.TestCase):
         self.now += relay.IDLE + 1
         self.rooms.make()  # the idle ones are gone
 
+    def test_a_client_makes_few_rooms_a_minute_and_few_that_wait(self):
+        waiting = [self.rooms.make("a") for _ in range(relay.UNJOINED)]
+        self.refused(429, self.rooms.make, "a")
+        self.rooms.make("b")  # another client
+        self.rooms.make()  # a caller the server counts nothing for
+        self.rooms.join(waiting[0][0])
+        for _ in range(relay.MADE_A_MINUTE - relay.UNJOINED):
+            self.rooms.join(self.rooms.make("a")[0])
+        self.refused(429, self.rooms.make, "a")  # its rooms of the minute
+        self.now += relay.MINUTE
+        self.rooms.make("a")
+        self.refused(429, self.rooms.make, "a")  # its rooms that wait
+        self.now += relay.IDLE + 1
+        self.rooms.make("a")  # gone, they wait no more
+
+    def test_the_messages_waiting_in_all_rooms_are_capped_in_bytes(self):
+        message = b"x" * relay.MAX_MESSAGE
+        rooms = []
+        while len(rooms) * relay.QUEUE * len(message) < relay.MAX_QUEUED:
+            code, host = self.rooms.make()
+            rooms.append((code, host, self.rooms.join(code)))
+            for _ in range(relay.QUEUE):
+                self.rooms.send(code, host, message)
+        code, host, guest = rooms[-1]
+        self.refused(503, self.rooms.send, code, guest, message)
+        self.rooms.receive(rooms[0][0], rooms[0][2], wait=0)  # messages read hold nothing
+        self.rooms.send(code, guest, message)
+        for _ in range(relay.QUEUE - 1):
+            self.rooms.send(rooms[2][0], rooms[2][2], message)
+        self.refused(503, self.rooms.send, code, guest, message)
+        self.rooms.close(*rooms[1][:2])
+        self.rooms.send(code, guest, message)  # nor those of a room closed
+
     def test_a_waiting_page_hears_of_a_message_and_of_the_room_closed(self):
         rooms = relay.Rooms()
         code, host = rooms.make()
@@ -281,6 +315,37 @@ class Rooms(unittest.TestCase):
         rooms.close(code, guest)
         waiting.join(60)
         self.assertEqual(heard[1:], [[]])
+
+    def test_a_page_waits_on_an_event_loop_as_in_a_thread(self):
+        rooms = relay.Rooms()
+        code, host = rooms.make()
+        guest = rooms.join(code)
+
+        async def waits():
+            heard = asyncio.ensure_future(rooms.receive_async(code, host, wait=60))
+            await until_async(lambda: rooms.rooms[code].seats[0].waiting)
+            await asyncio.to_thread(rooms.send, code, guest, b"offer")  # from another thread
+            self.assertEqual(await heard, [b"offer"])
+            given_up = asyncio.ensure_future(rooms.receive_async(code, host, wait=60))
+            await until_async(lambda: rooms.rooms[code].seats[0].waiting)
+            given_up.cancel()
+            await asyncio.wait([given_up])
+            rooms.send(code, guest, b"answer")
+            self.assertEqual(await rooms.receive_async(code, host, wait=0), [b"answer"])  # not lost
+            heard = asyncio.ensure_future(rooms.receive_async(code, host, wait=60))
+            await until_async(lambda: rooms.rooms[code].seats[0].waiting)
+            rooms.close(code, guest)
+            self.assertEqual(await heard, [])
+
+        asyncio.run(waits())
+
+
+async def until_async(condition, timeout=60):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("not so in %d s" % timeout)
+        await asyncio.sleep(0.01)
 
 
 class Relay(unittest.TestCase):

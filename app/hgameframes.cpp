@@ -5,6 +5,7 @@
 #include "app/hdigest.h"
 #include "app/heventdispatch.h"
 #include "platform/hframeloop.h"
+#include "screens/mmenu.h"
 
 static bool takeEvents()
 {
@@ -28,7 +29,22 @@ static uint64_t digest()
     return gameDigest(application);
 }
 
+static bool menuShown()
+{
+    return application && dynamic_cast<const MMenu*>(application->current);
+}
+
+// Whichever steering keys a player presses steer their own ship as its control type has it,
+// and in the menu each changes only their own ship's choice: o the left one's, p the right's.
+static int playerKey(int side, int key)
+{
+    const bool left = side == 0;
+    if (menuShown() && key == (left ? KEY_p : KEY_o))
+        return -1;
+    return keyForShip(left ? leftChoice : rightChoice, key);
+}
+
 int runMainLoop(int (*end)())
 {
-    return runFrames({takeEvents, update, draw, digest, end});
+    return runFrames({takeEvents, update, draw, digest, end, playerKey, menuShown});
 }

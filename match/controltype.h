@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A player's choice of control for one ship: what the menu offers, shows and keeps, and what
 // the duel builds the ship's controller from (makeController in gengine.h). Every fact of a
-// control type is written here once: its value, the menu's picture of it and whether keys
+// control type is written here once: its value, the menu's picture of it and the keys that
 // steer it.
 #pragma once
 
 #include <iterator>
+
+#include "platform/hkeys.h"
 
 using ControlType = int;
 
@@ -21,16 +23,23 @@ constexpr const char* ARROWS_PICTURE_FILE = "menu1.bmp";    // the arrow keys an
 constexpr const char* WASD_PICTURE_FILE = "menu2.bmp";      // W A S D and Left Ctrl
 constexpr const char* COMPUTER_PICTURE_FILE = "menu3.bmp";  // the computer pilot
 
+// The keys of the one shared keyboard that steer a ship, read while they are held.
+struct GKeyBinding {
+    HKey up, down, left, right, fire;
+};
+constexpr GKeyBinding ARROW_KEYS = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RCTRL};
+constexpr GKeyBinding WASD_KEYS  = {KEY_w, KEY_s, KEY_a, KEY_d, KEY_LCTRL};
+
 struct ControlTypeFacts {
-    const char* pictureFile;    // the menu's picture of it
-    bool        steeredByKeys;  // keys of the one shared keyboard steer it
+    const char*        pictureFile;  // the menu's picture of it
+    const GKeyBinding* keys;         // the keys that steer it; null where no keys do
 };
 
 // Indexed by ControlType: the values run from 0 to CONTROL_TYPE_COUNT - 1.
 constexpr ControlTypeFacts CONTROL_TYPES[] = {
-    {ARROWS_PICTURE_FILE, true},     // CONTROL_ARROWS
-    {WASD_PICTURE_FILE, true},       // CONTROL_WASD
-    {COMPUTER_PICTURE_FILE, false},  // CONTROL_COMPUTER
+    {ARROWS_PICTURE_FILE, &ARROW_KEYS},   // CONTROL_ARROWS
+    {WASD_PICTURE_FILE, &WASD_KEYS},      // CONTROL_WASD
+    {COMPUTER_PICTURE_FILE, nullptr},     // CONTROL_COMPUTER
 };
 constexpr int CONTROL_TYPE_COUNT = static_cast<int>(std::size(CONTROL_TYPES));
 
@@ -38,4 +47,31 @@ constexpr int CONTROL_TYPE_COUNT = static_cast<int>(std::size(CONTROL_TYPES));
 constexpr bool isControlType(ControlType value)
 {
     return value >= 0 && value < CONTROL_TYPE_COUNT;
+}
+
+// Whether keys steer a ship of this control type.
+constexpr bool steeredByKeys(ControlType value)
+{
+    return isControlType(value) && CONTROL_TYPES[value].keys;
+}
+
+// What key stands for when one player flies a ship of this control type with either set of
+// steering keys: the type's own key for the same move (W and the up arrow both push up, either
+// Ctrl fires), -1 for a steering key where no keys steer the ship; any other key stays itself.
+constexpr int keyForShip(ControlType type, int key)
+{
+    const GKeyBinding sets[] = {ARROW_KEYS, WASD_KEYS};
+    for (const GKeyBinding& set : sets) {
+        const HKey moves[] = {set.up, set.down, set.left, set.right, set.fire};
+        for (int move = 0; move < 5; move++) {
+            if (moves[move] != key)
+                continue;
+            if (!steeredByKeys(type))
+                return -1;
+            const GKeyBinding& own = *CONTROL_TYPES[type].keys;
+            const HKey ownMoves[] = {own.up, own.down, own.left, own.right, own.fire};
+            return ownMoves[move];
+        }
+    }
+    return key;
 }

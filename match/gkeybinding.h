@@ -2,13 +2,9 @@
 // The keys that steer one ship, read from the keys held on every tick of the ship.
 #pragma once
 
+#include "match/controltype.h"
 #include "platform/hevents.h"
-#include "platform/hkeys.h"
 #include "sim/gbody.h"
-
-struct GKeyBinding {
-    HKey up, down, left, right, fire;
-};
 
 // Writes all five control flags from the keys held now. Opposite keys held together set
 // both flags; the body lets down win over up and right over left.

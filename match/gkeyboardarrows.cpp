@@ -3,8 +3,6 @@
 
 #include "match/gkeybinding.h"
 
-static const GKeyBinding ARROW_KEYS = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RCTRL};
-
 void GKeyboardArrows::poll()
 {
     if (body)

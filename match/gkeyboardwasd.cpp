@@ -3,8 +3,6 @@
 
 #include "match/gkeybinding.h"
 
-static const GKeyBinding WASD_KEYS = {KEY_w, KEY_s, KEY_a, KEY_d, KEY_LCTRL};
-
 void GKeyboardWasd::poll()
 {
     if (body)

@@ -26,6 +26,12 @@ struct HFrameSteps {
     // on it frame after frame play the same game. A replay checks a recording with it.
     uint64_t (*digest)();
     int      (*end)();                // the teardown; gives the program's exit status
+    // In a network duel each player flies one ship, the player of side 0 the left one and of
+    // side 1 the right one: the key a player's key stands for in the game as it is now, or -1
+    // for a key that is not theirs to press (the other ship's, or the other's choice in the
+    // menu).
+    int      (*playerKey)(int side, int key);
+    bool     (*menuShown)();          // the menu is the screen shown now
 };
 
 int runFrames(const HFrameSteps& steps);

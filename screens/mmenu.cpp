@@ -16,7 +16,7 @@ constexpr float LOGO_DEGREES_PER_MS = 0.125f;  // 125 degrees a second
 
 bool choicesCanStart(ControlType left, ControlType right)
 {
-    return left != right || (isControlType(right) && !CONTROL_TYPES[right].steeredByKeys);
+    return left != right || (isControlType(right) && !steeredByKeys(right));
 }
 
 // The control type after choice; after the last comes the first, 0.

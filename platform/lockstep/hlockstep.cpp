@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/lockstep/hlockstep.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <utility>
 
-#ifndef VALDRUN_BUILD
-#define VALDRUN_BUILD "unknown"
+#ifndef VALDRUN_RELEASE
+#define VALDRUN_RELEASE "Valdrun"
+#endif
+#ifndef VALDRUN_PLATFORM
+#define VALDRUN_PLATFORM "unknown"
 #endif
 
 constexpr const char* NO_ANSWER = "No network duel answers at this address; the game goes on at one keyboard";
@@ -19,28 +24,18 @@ constexpr const char* AWAY      = "The other player's game is out of sight; the 
 constexpr const char* AWAY_LONG = "The other player has been away for 30 seconds; Escape leaves the network duel";
 constexpr const char* BACK      = "The other player is back; the network duel goes on";
 constexpr const char* YOU_LEFT  = "You have left the network duel; the game goes on at one keyboard";
+constexpr const char* UNSTEADY  = "The link to the other game is unsteady; the network duel waits";
+constexpr const char* STEADY    = "The link is steady again; the network duel goes on";
+constexpr const char* UNSENT    = "This game made a message that a network duel cannot carry; it ends, and the game goes on at one keyboard";
+
+std::string netRelease()
+{
+    return VALDRUN_RELEASE ", protocol " + std::to_string(NET_PROTOCOL);
+}
 
 std::string netBuild()
 {
-    return VALDRUN_BUILD;
-}
-
-int sideKey(bool host, int key)
-{
-    switch (key) {
-    case KEY_F1: return -1;
-    case KEY_w:
-    case KEY_UP: return host ? KEY_w : KEY_UP;
-    case KEY_a:
-    case KEY_LEFT: return host ? KEY_a : KEY_LEFT;
-    case KEY_s:
-    case KEY_DOWN: return host ? KEY_s : KEY_DOWN;
-    case KEY_d:
-    case KEY_RIGHT: return host ? KEY_d : KEY_RIGHT;
-    case KEY_LCTRL:
-    case KEY_RCTRL: return host ? KEY_LCTRL : KEY_RCTRL;
-    default: return key;
-    }
+    return netRelease() + ", " VALDRUN_PLATFORM;
 }
 
 // A sentence for the player, made as printf makes it.
@@ -57,6 +52,7 @@ __attribute__((format(printf, 2, 3))) static void sayTo(HNetLink& link, const ch
 HLockstep::HLockstep(bool host, HNetLink& link, uint32_t (*clock)(), std::string where)
     : host(host), link(link), clock(clock), where(std::move(where)), last(clock())
 {
+    std::fill(std::begin(pressedAs), std::end(pressedAs), -1);
 }
 
 HLockstep::~HLockstep()
@@ -67,9 +63,12 @@ HLockstep::~HLockstep()
 
 void HLockstep::send(const HNetMessage& message)
 {
+    if (!linked)
+        return;
     const std::vector<uint8_t> bytes = encodeMessage(message);
-    if (linked && !bytes.empty())
-        link.send(bytes);
+    if (bytes.empty())
+        return peerGone(UNSENT);  // the other game would miss it and play another game
+    link.send(bytes);
 }
 
 void HLockstep::peerGone(const char* sentence)
@@ -126,6 +125,10 @@ void HLockstep::received(const uint8_t* bytes, std::size_t size)
     if (!decodeMessage(bytes, size, message))
         return refuse();
     heardAt = clock();
+    if (unsteady && state == State::PLAYING) {
+        link.say(STEADY);
+        unsteady = false;
+    }
     handle(message);
 }
 
@@ -151,7 +154,7 @@ void HLockstep::handle(const HNetMessage& message)
             sayTo(link, "A game of another build (%s) asked to join; it was refused", message.build.c_str());
             HNetMessage refusal;
             refusal.type = HNetType::REFUSE;
-            refusal.build = netBuild();
+            refusal.build = netRelease();
             send(refusal);
             link.release();
             linked = false;
@@ -166,6 +169,7 @@ void HLockstep::handle(const HNetMessage& message)
             state = State::PLAYING;
             heardAt = clock();
             link.say("The other player has joined: the network duel begins");
+            joinedNow = true;
         }
         return;
     case HNetType::WELCOME:
@@ -175,6 +179,7 @@ void HLockstep::handle(const HNetMessage& message)
         state = State::PLAYING;
         heardAt = clock();
         sayTo(link, "Joined the network duel at %s", where.c_str());
+        joinedNow = true;
         return;
     case HNetType::REFUSE:
         if (host || state != State::WAITING)
@@ -271,29 +276,62 @@ void HLockstep::leave()
     state = State::ALONE;
 }
 
-void HLockstep::takeWindowEvents()
+void HLockstep::takeWindowEvents(const HFrameSteps& steps)
 {
     HGivenFrame::playing = nullptr;
+    const int side = host ? 0 : 1;
     HEvent event;
     while (state != State::ALONE && nextEvent(event)) {
         if (awaySaid == 2 && event.type == HEventType::KEY_DOWN && event.key == KEY_ESCAPE) {
             leave();
             continue;
         }
-        if (event.type != HEventType::KEY_DOWN && event.type != HEventType::KEY_UP) {
+        const bool key = event.type == HEventType::KEY_DOWN || event.type == HEventType::KEY_UP;
+        if (!key || event.key == KEY_F1 || event.key < 0 || event.key >= KEY_COUNT) {
             localEvents.push_back(event);
             continue;
         }
-        const int key = sideKey(host, event.key);
-        if (key < 0) {
-            localEvents.push_back(event);
-        } else if (event.type == HEventType::KEY_DOWN) {
-            if (pressed[key]++ == 0)
-                myKeys.push_back({key, true});
-        } else if (pressed[key] > 0 && --pressed[key] == 0) {
-            myKeys.push_back({key, false});
+        // A key goes up as what it became when it went down, whatever the game is now.
+        int& as = pressedAs[event.key];
+        if (event.type == HEventType::KEY_DOWN && as < 0) {
+            as = steps.playerKey(side, event.key);
+            if (as >= 0 && pressed[as]++ == 0)
+                myKeys.push_back({as, true});
+        } else if (event.type == HEventType::KEY_UP && as >= 0) {
+            if (--pressed[as] == 0)
+                myKeys.push_back({as, false});
+            as = -1;
         }
     }
+}
+
+// A frame's share of the player's key changes, oldest first; the rest wait for the next.
+void HLockstep::takeMyKeys(std::vector<HNetKey>& into)
+{
+    const std::size_t count = myKeys.size() < NET_MAX_KEYS ? myKeys.size() : NET_MAX_KEYS;
+    into.assign(myKeys.begin(), myKeys.begin() + count);
+    myKeys.erase(myKeys.begin(), myKeys.begin() + count);
+}
+
+// Whether a side's key change may act in the game as it is now, on both machines alike: a key
+// goes down only where it is that player's to press (a game of this build sends no other, and
+// the other player's ship and choice are not a peer's to press); it goes up where it is down.
+bool HLockstep::sideMayPress(const HFrameSteps& steps, int side, const HNetKey& key) const
+{
+    if (!key.down)
+        return heldBy[side][key.key];
+    return key.key != KEY_F1 && steps.playerKey(side, key.key) == key.key;
+}
+
+// Tells this player which ship is theirs: when the duel is joined, and whenever the menu
+// comes back.
+void HLockstep::sayShip(const HFrameSteps& steps, bool joined)
+{
+    const bool menu = steps.menuShown();
+    if (joined || (menu && !menuWas))
+        sayTo(link, "You fly the %s ship: W A S D or the arrows, and %s to fire", host ? "left" : "right",
+              link.fireKeys().c_str());
+    menuWas = menu;
 }
 
 // Hands the game one frame: this machine's own events first when asked, then the host
@@ -312,9 +350,7 @@ bool HLockstep::playFrame(const HFrameSteps& steps, const Frame& frame, bool wit
     const std::vector<HNetKey>* sides[2] = {&frame.hostKeys, &frame.guestKeys};
     for (int side = 0; side < 2; side++)
         for (const HNetKey& key : *sides[side]) {
-            // Only the side's own keys: a game of this build sends no others, and the other
-            // player's ship and F1 are not a peer's to press.
-            if (sideKey(side == 0, key.key) != key.key)
+            if (!sideMayPress(steps, side, key))
                 continue;
             HEvent event;
             event.type = key.down ? HEventType::KEY_DOWN : HEventType::KEY_UP;
@@ -358,9 +394,7 @@ void HLockstep::defineFrame(int ms)
     Frame frame;
     frame.number = nextFrame++;
     frame.ms = ms;
-    const std::size_t count = myKeys.size() < NET_MAX_KEYS ? myKeys.size() : NET_MAX_KEYS;
-    frame.hostKeys.assign(myKeys.begin(), myKeys.begin() + count);
-    myKeys.erase(myKeys.begin(), myKeys.begin() + count);
+    takeMyKeys(frame.hostKeys);
     frames.push_back(frame);
     outbox.push_back({ms, frame.hostKeys});
 }
@@ -370,13 +404,20 @@ void HLockstep::sendFrames(bool now)
     const uint32_t ticks = clock();
     if (outbox.empty() || (!now && ticks - lastSent < NET_SEND_EVERY_MS && outbox.size() < NET_MAX_FRAMES))
         return;
-    HNetMessage message;
-    message.type = host ? HNetType::FRAMES : HNetType::INPUTS;
-    message.first = outFirst;
-    message.frames.swap(outbox);
-    outFirst += static_cast<uint32_t>(message.frames.size());
     lastSent = ticks;
-    send(message);
+    // As many messages as the frames need, each within the limits.
+    std::size_t sent = 0;
+    while (sent < outbox.size() && state != State::ALONE) {
+        HNetMessage message;
+        message.type = host ? HNetType::FRAMES : HNetType::INPUTS;
+        message.first = outFirst;
+        const std::size_t count = framesThatFit(outbox, sent);
+        message.frames.assign(outbox.begin() + sent, outbox.begin() + sent + count);
+        sent += count;
+        outFirst += static_cast<uint32_t>(count);
+        send(message);
+    }
+    outbox.clear();
 }
 
 // The host compares the digests both games had after the same frames.
@@ -385,8 +426,12 @@ void HLockstep::checkDigests()
     while (!myDigests.empty()) {
         const auto mine = myDigests.begin();
         const auto theirs = theirDigests.find(mine->first);
-        if (theirs == theirDigests.end())
+        if (theirs == theirDigests.end()) {
+            // The guest sends its digest as it plays the frame, before its keys for the next.
+            if (played - mine->first >= NET_MAX_AHEAD)
+                peerGone(STRANGE);
             return;
+        }
         if (theirs->second != mine->second) {
             sayTo(link, "The two games differ at frame %ld; the network duel stops", static_cast<long>(mine->first));
             HNetMessage bye;
@@ -426,19 +471,9 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
 {
     static const Frame own;  // number 0: a machine's own events, outside the duel's frames
     seenHere = seen;
-    takeWindowEvents();
+    takeWindowEvents(steps);
     checkAway();
-    // A game that connects to the host and says nothing is let go; one that goes silent in a
-    // duel (the other sends a packet every few frames) has gone.
-    if (host && state == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {
-        link.drop();
-        linked = false;
-    }
-    if (state == State::PLAYING && linked && !goneSentence && clock() - heardAt > NET_SILENCE_MS) {
-        link.drop();
-        linked = false;
-        goneSentence = SILENT;
-    }
+    checkSilence();
     if (differ)
         return finish(steps);
     if (state == State::ALONE)
@@ -470,8 +505,7 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
         while (!frames.empty()) {
             Frame frame = frames.front();
             frames.pop_front();
-            if (!ran)
-                frame.guestKeys.swap(myKeys);
+            takeMyKeys(frame.guestKeys);
             outbox.push_back({seen ? 1 : 0, frame.guestKeys});
             if (!playFrame(steps, frame, !ran)) {
                 sendFrames(true);
@@ -488,11 +522,34 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
         peerGone(goneSentence);
     if (state == State::ALONE)
         return Pass::ALONE;
+    if (state == State::PLAYING)
+        sayShip(steps, std::exchange(joinedNow, false));
     // The host draws on every pass, as a game at one keyboard does, which paces its frames;
     // the guest draws the frames that came, and waits for more.
     if (ran || host || state == State::WAITING)
         steps.draw();
     return Pass::GOING;
+}
+
+// A game that connects to the host and says nothing is let go. In a duel the other game sends
+// a packet every few frames: a second without one is said, ten seconds and it has gone.
+void HLockstep::checkSilence()
+{
+    const uint32_t silentMs = clock() - heardAt;
+    if (host && state == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {
+        link.drop();
+        linked = false;
+    }
+    if (state != State::PLAYING || !linked || goneSentence)
+        return;
+    if (silentMs > NET_SILENCE_MS) {
+        link.drop();
+        linked = false;
+        goneSentence = SILENT;
+    } else if (silentMs > NET_UNSTEADY_MS && !unsteady) {
+        link.say(UNSTEADY);
+        unsteady = true;
+    }
 }
 
 int HLockstep::idleMs() const

@@ -7,18 +7,21 @@
 // The host's frames are the network's: each takes the host's clock and the host player's keys,
 // and runs on both machines once the guest's keys for it are there, the guest's as soon as it
 // has them (several at once after a wait, drawn once). Every frame holds the host player's key
-// changes first, then the guest player's. The host player holds W A S D and Left Ctrl, the
-// guest the arrow keys and Right Ctrl, whichever of the two each presses; every other key (the
-// menu's, the result's, Escape) acts on both machines; F1, resizes and a closed window stay on
-// their own machine. A frame whose time was dropped on either machine (a window iconified, a
-// tab hidden) is dropped on both. At the handshake the host draws a seed from its clock and
-// both games seed their random numbers with it; every 60th frame the guest sends its digest,
-// and two that differ stop both games with a message and status 1.
+// changes first, then the guest player's, at most NET_MAX_KEYS of each: more wait for the next
+// frames, in order. The host player flies the left ship and the guest the right one: whichever
+// steering keys each presses become the keys of their own ship's control type (none while the
+// computer flies it), and in the menu each changes only their own ship's choice; every other
+// key (the menu's, the result's, Escape) acts on both machines; F1, resizes and a closed
+// window stay on their own machine. A frame whose time was dropped on either machine (a window
+// iconified, a tab hidden) is dropped on both. At the handshake the host draws a seed from its
+// clock and both games seed their random numbers with it; every 60th frame the guest sends its
+// digest, and two that differ stop both games with a message and status 1.
 //
-// When the other game leaves (its player closed it, the connection dropped or stayed silent
-// for two seconds), this one says so and goes on as a game at one keyboard. While the other
-// game is out of its player's sight the duel waits, and this one says so; after 30 seconds of
-// that, this player's Escape leaves the network duel and plays on at one keyboard.
+// A link silent for a second is said to be unsteady, and the duel waits; when the other game
+// leaves (its player closed it, the connection dropped or stayed silent for ten seconds), this
+// one says so and goes on as a game at one keyboard. While the other game is out of its
+// player's sight the duel waits, and this one says so; after 30 seconds of that, this player's
+// Escape leaves the network duel and plays on at one keyboard.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +36,19 @@
 
 constexpr int NET_DIGEST_EVERY   = 60;    // frames between two digests compared
 constexpr int NET_SEND_EVERY_MS  = 16;    // a packet at most this often, with every frame since
-constexpr int NET_SILENCE_MS     = 2000;  // the other game gone when silent this long
-constexpr int NET_HELLO_WAIT_MS  = 5000;  // a game that connects says who it is within this
+constexpr int NET_UNSTEADY_MS    = 1000;  // a link silent this long is said to be unsteady
+constexpr int NET_SILENCE_MS     = 10000; // the other game gone when silent this long
+constexpr int NET_HELLO_WAIT_MS  = 3000;  // a game that connects says who it is within this
 constexpr int NET_MAX_AHEAD      = 600;   // frames the host defines ahead of the guest's keys
 constexpr int NET_AWAY_SAID_MS   = 1000;  // the other game out of sight this long is said
 constexpr int NET_AWAY_LEAVE_MS  = 30000; // and after this long its player may be left
 
-// The build a network duel plays with: its version, processor and compiler; two games of
-// different builds are refused. A page's build is never a desktop's.
+// The release a network duel plays with and the number of its protocol, which a game that
+// refuses another says: "Valdrun 1.0, protocol 2".
+std::string netRelease();
+// The build a network duel plays with: its release and protocol, processor and compiler; two
+// games of different builds are refused. A page's build is never a desktop's.
 std::string netBuild();
-
-// The key a player's key becomes in a network duel: the host's steering keys are W A S D and
-// Left Ctrl, the guest's the arrows and Right Ctrl; other keys stay; -1 for F1, which stays on
-// its machine.
-int sideKey(bool host, int key);
 
 // The network between the two games, as the platform has it: one other game at a time.
 class HNetLink {
@@ -60,6 +62,8 @@ public:
     virtual void drop() = 0;
     // A sentence for the player.
     virtual void say(const std::string& sentence) = 0;
+    // The keys that fire, as the player is told which ship is theirs.
+    virtual std::string fireKeys() const { return "Left or Right Ctrl"; }
 };
 
 class HLockstep {
@@ -105,7 +109,11 @@ private:
     void handle(const HNetMessage& message);
     void peerGone(const char* sentence);
     void refuse();
-    void takeWindowEvents();
+    void takeWindowEvents(const HFrameSteps& steps);
+    void takeMyKeys(std::vector<HNetKey>& into);
+    bool sideMayPress(const HFrameSteps& steps, int side, const HNetKey& key) const;
+    void sayShip(const HFrameSteps& steps, bool joined);
+    void checkSilence();
     bool playFrame(const HFrameSteps& steps, const Frame& frame, bool withLocal);
     void defineFrame(int ms);
     void sendFrames(bool now);
@@ -130,13 +138,17 @@ private:
     uint32_t    heardAt = 0;                 // the clock at the other game's last message
     uint32_t    last = 0;                    // host: the clock at the last frame defined
     bool        ran = false;                 // the last pass played a frame of the duel
+    bool        unsteady = false;            // the link's silence has been said
+    bool        menuWas = false;             // the menu was shown after the last pass
+    bool        joinedNow = false;           // the duel was joined since the last pass
     const char* goneSentence = nullptr;      // the other game has gone: what to say, once the
                                              // frames that came from it are played
 
     std::vector<HEvent>  localEvents;        // this machine's own: F1, resizes, a closed window
     std::vector<HNetKey> myKeys;             // the player's key changes not yet in a frame
-    int                  pressed[KEY_COUNT] = {};  // keys held on this keyboard, by the key
-                                                   // they become
+    int                  pressedAs[KEY_COUNT];     // by this keyboard's key held, the key it
+                                                   // became when it went down; -1 if none
+    int                  pressed[KEY_COUNT] = {};  // how many keys held became each key
     HGivenFrame          given;              // the frame the game plays; its keys held are
                                              // both players'
     int                  heldBy[2][KEY_COUNT] = {};  // by host (0) and guest (1)

@@ -58,7 +58,23 @@ bool validFrames(const std::vector<HNetFrame>& frames)
     return true;
 }
 
+constexpr std::size_t FRAMES_HEADER_BYTES = 1 + 4 + 2;  // type, first, count
+constexpr std::size_t FRAME_BYTES = 2 + 1;              // ms, key count
+constexpr std::size_t KEY_BYTES = 2;
+
 }  // namespace
+
+std::size_t framesThatFit(const std::vector<HNetFrame>& frames, std::size_t first)
+{
+    std::size_t bytes = FRAMES_HEADER_BYTES;
+    std::size_t count = 0;
+    for (std::size_t i = first; i < frames.size() && count < NET_MAX_FRAMES; i++, count++) {
+        bytes += FRAME_BYTES + KEY_BYTES * frames[i].keys.size();
+        if (bytes > NET_MAX_MESSAGE && count > 0)
+            break;
+    }
+    return count;
+}
 
 std::vector<uint8_t> encodeMessage(const HNetMessage& message)
 {

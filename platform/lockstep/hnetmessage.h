@@ -5,7 +5,7 @@
 //
 //   HELLO    the guest's build (a length byte and its text), after the magic and protocol
 //   WELCOME  the seed both games draw their random numbers from
-//   REFUSE   the host's build, to a guest of another
+//   REFUSE   the host's release and protocol, to a guest of another build
 //   FRAMES   from the host: the frames from `first` on, each its milliseconds (0: the time
 //            was dropped) and the host player's key changes
 //   INPUTS   from the guest: for the same frames, the guest player's key changes, and in
@@ -24,7 +24,7 @@ enum class HNetType : uint8_t { HELLO = 1, WELCOME, REFUSE, FRAMES, INPUTS, DIGE
 enum class HNetBye : uint8_t { END = 1, LEFT, DIFFER };
 
 constexpr uint32_t    NET_MAGIC          = 0x4e524456;  // "VDRN"
-constexpr uint8_t     NET_PROTOCOL       = 1;
+constexpr uint8_t     NET_PROTOCOL       = 2;
 constexpr std::size_t NET_MAX_MESSAGE    = 16384;       // bytes; a larger packet is refused
 constexpr std::size_t NET_MAX_FRAMES     = 1024;        // frames in one FRAMES or INPUTS
 constexpr std::size_t NET_MAX_KEYS       = 32;          // key changes in one frame
@@ -54,5 +54,8 @@ struct HNetMessage {
 
 // The message's bytes; empty for one beyond the limits.
 std::vector<uint8_t> encodeMessage(const HNetMessage& message);
+// How many of frames, from first on, one FRAMES or INPUTS message holds within the limits
+// (at least one, while there are any).
+std::size_t framesThatFit(const std::vector<HNetFrame>& frames, std::size_t first);
 // Reads exactly one whole message within the limits; false for anything else.
 bool decodeMessage(const uint8_t* bytes, std::size_t size, HNetMessage& message);

@@ -8,6 +8,7 @@ target_sources(valdrun_platform PRIVATE
   platform/lockstep/hnetmessage.cpp
 )
 
-# The build a network duel plays with: two games of different builds are refused.
+# The build a network duel plays with: two games of different builds are refused, and told
+# only the other's release.
 set_source_files_properties(platform/lockstep/hlockstep.cpp PROPERTIES COMPILE_DEFINITIONS
-  "VALDRUN_BUILD=\"Valdrun ${PROJECT_VERSION} ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\"")
+  "VALDRUN_RELEASE=\"Valdrun ${PROJECT_VERSION}\";VALDRUN_PLATFORM=\"${CMAKE_SYSTEM_PROCESSOR}, ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\"")

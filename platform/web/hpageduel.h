@@ -27,6 +27,7 @@ public:
     void release() override;
     void drop() override;
     void say(const std::string& sentence) override;
+    std::string fireKeys() const override { return "Left or Right Ctrl or Space"; }
 
 private:
     HPageDuel(bool host, uint32_t (*clock)(), const std::string& where);

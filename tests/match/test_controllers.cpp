@@ -112,11 +112,29 @@ TEST(Controllers, EveryControlTypeGetsItsControllerAndKeysSteerTheKeyboardOnes)
         GController* controller = makeController(type, nullptr, nullptr);
         ASSERT_NE(controller, nullptr) << "control type " << type;
         bool keyboard = dynamic_cast<GKeyboardArrows*>(controller) || dynamic_cast<GKeyboardWasd*>(controller);
-        EXPECT_EQ(keyboard, CONTROL_TYPES[type].steeredByKeys) << "control type " << type;
+        EXPECT_EQ(keyboard, steeredByKeys(type)) << "control type " << type;
         delete controller;
     }
     for (ControlType none : {-1, CONTROL_TYPE_COUNT, 9})
         EXPECT_EQ(makeController(none, nullptr, nullptr), nullptr) << none;
+}
+
+TEST(Controllers, EitherSteeringKeysBecomeTheKeysOfTheShipsControlType)
+{
+    struct Case {
+        ControlType type;
+        int         key, becomes;
+    } cases[] = {
+        {CONTROL_WASD, KEY_UP, KEY_w},        {CONTROL_WASD, KEY_w, KEY_w},
+        {CONTROL_WASD, KEY_RCTRL, KEY_LCTRL}, {CONTROL_WASD, KEY_RIGHT, KEY_d},
+        {CONTROL_ARROWS, KEY_s, KEY_DOWN},    {CONTROL_ARROWS, KEY_a, KEY_LEFT},
+        {CONTROL_ARROWS, KEY_LCTRL, KEY_RCTRL}, {CONTROL_ARROWS, KEY_DOWN, KEY_DOWN},
+        {CONTROL_COMPUTER, KEY_w, -1},        {CONTROL_COMPUTER, KEY_RCTRL, -1},
+        {CONTROL_WASD, KEY_p, KEY_p},         {CONTROL_COMPUTER, KEY_RETURN, KEY_RETURN},
+        {9, KEY_UP, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keyForShip(c.type, c.key), c.becomes) << "type " << c.type << ", key " << c.key;
 }
 
 // The course a pilot picks from the next three numbers of rand.

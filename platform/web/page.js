@@ -164,6 +164,12 @@ class Page {
         const using = (input) => { document.body.dataset.input = input; };
         this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down),
             () => { this.touch.typed(); using('keyboard'); friendButtons[1].classList.add('away'); });
+        // No menu of the browser's over the picture at a right click (a handler in the page's
+        // own script: the page's policy runs no handler written in its HTML).
+        stage.addEventListener('contextmenu', (event) => {
+            if (event.target.tagName === 'CANVAS')
+                event.preventDefault();
+        });
         // The corner's button steps aside while the players play, and comes back with the mouse.
         window.addEventListener('mousemove', () => friendButtons[1].classList.remove('away'));
         this.touch = new PageTouch(this.keys, stage, () => using('touch'));

@@ -7,7 +7,9 @@
 #                               builds, then serves build-web/page/ on 127.0.0.1:PORT (8000)
 #                               with tools/web/serve.py, for a player on this machine, and
 #                               the rooms of its network duels; the options are serve.py's
-#                               (--bind ADDRESS, --ice-server stun:HOST:PORT)
+#                               (--bind ADDRESS, --ice-server stun:HOST:PORT,
+#                               --trusted-proxy ADDRESS); it runs on Debian's python3 and its
+#                               python3-aiohttp
 #   tools/web.sh into DIR       builds the same page in DIR/page/ instead (the tests' and
 #                               benchmarks')
 set -euo pipefail
@@ -24,5 +26,5 @@ emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=MinSizeRel -DVALDRUN_TESTS=OFF >
 cmake --build "$out" -j"$(nproc)"
 if [ "${1:-}" = serve ]; then
   port=${2:-8000}
-  exec python3 tools/web/serve.py "$out/page" --port "$port" "${@:3}"
+  exec /usr/bin/python3 tools/web/serve.py "$out/page" --port "$port" "${@:3}"
 fi

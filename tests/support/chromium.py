@@ -4,7 +4,9 @@ benchmark of the game's page: pages to open, keys to press, screenshots, and eve
 page's console and the browser's log receive. Debian's chromium, nothing from outside.
 
 Chromium runs with a profile of its own, off the network (it reaches only the page's server on
-127.0.0.1), and draws WebGL with SwiftShader, its software renderer.
+127.0.0.1), and draws WebGL with SwiftShader, its software renderer. A page that breaks the
+Content-Security-Policy its server sends fails the test: closing the browser raises
+PolicyViolation.
 
     browser = Browser()
     page = browser.new_page()
@@ -115,6 +117,11 @@ class DevToolsError(Exception):
     pass
 
 
+class PolicyViolation(AssertionError):
+    """A page did what its Content-Security-Policy forbids: the page, or the policy its server
+    made for it, is wrong."""
+
+
 class Server(serve.PageServer):
     """Serves a page folder on 127.0.0.1 as tools/web/serve.py serves it to players, on a port
     of its own, from a thread; close() stops it."""
@@ -217,7 +224,17 @@ class Browser:
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         return Page(self, target, session)
 
+    def violations(self):
+        """What the pages did against their Content-Security-Policy, in the browser's words."""
+        with self._lock:
+            return [params["entry"]["text"] for _, method, params in self.events
+                    if method == "Log.entryAdded" and params["entry"].get("source") == "security"
+                    and "Content Security Policy" in params["entry"]["text"]]
+
     def close(self):
+        """Ends the browser; raises PolicyViolation, failing the test, if a page broke its
+        Content-Security-Policy."""
+        violations = self.violations()
         try:
             self.send("Browser.close", timeout=10)
             self.process.wait(timeout=30)
@@ -226,6 +243,8 @@ class Browser:
             self.process.wait()
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+        if violations:
+            raise PolicyViolation("\n".join(violations))
 
 
 class Page:

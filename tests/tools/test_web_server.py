@@ -6,7 +6,8 @@ the client's address last in X-Forwarded-For, and the server trusts 127.0.0.1 fo
 
 - a flood of rooms from one client is refused past its limits while another client still
   gets its room; an IPv6 client counts as its /64, a header from an untrusted peer as nothing;
-- connections that never send, or send a byte a second, are closed on the server's own timer;
+- connections that never send, send a byte a second, or stay idle after an answer are closed
+  on the server's own timer;
   a client's connections past its limit are closed at once, and a fresh client is served;
 - a header or a path that is not printable ASCII is answered 400, without a fault in the
   server's log;
@@ -174,21 +175,20 @@ class Limits(ServerCase):
         return status, json.loads(body)
 
     def test_a_flood_of_rooms_is_refused_while_another_client_gets_its_room(self):
-        cases = [  # how, port, flooding client, other client
-            ("directly", self.port, client(2), client(3)),
-            ("through the proxy", self.proxy.port, client(4), client(5)),
+        cases = [  # how, port, a client that joins its rooms, one that leaves them waiting, another
+            ("directly", self.port, client(2), client(3), client(6)),
+            ("through the proxy", self.proxy.port, client(4), client(5), client(7)),
         ]
-        for how, port, flooder, other in cases:
-            for joined, limit in ((True, relay.MADE_A_MINUTE), (False, relay.UNJOINED)):
-                with self.subTest(how=how, joined=joined):
-                    source = flooder if joined else other
-                    made = [self.make(port, source, join=joined)[0] for _ in range(limit)]
+        for how, port, joining, leaving, another in cases:
+            for source, joins, limit in ((joining, True, relay.MADE_A_MINUTE), (leaving, False, relay.UNJOINED)):
+                with self.subTest(how=how, joins=joins):
+                    made = [self.make(port, source, join=joins)[0] for _ in range(limit)]
                     self.assertEqual(made, [201] * limit)
                     status, answer = self.make(port, source)
                     self.assertEqual(status, 429)
                     self.assertIn("rooms", answer["error"])
             with self.subTest(how=how, client="another"):
-                self.assertEqual(self.make(port, client(6 if how == "directly" else 7))[0], 201)
+                self.assertEqual(self.make(port, another)[0], 201)
 
     def test_who_the_client_is(self):
         cases = [  # peer, X-Forwarded-For of each request, counted as one client
@@ -212,13 +212,14 @@ class Connections(ServerCase):
 
     IDLE_CLIENTS = range(100, 115)  # 15 clients of 20 idle connections each: 300
     SLOW_CLIENT = 120               # 20 connections that send a request a byte a second
+    KEPT_CLIENT = 122               # 20 connections kept alive after an answer
     SLOW_REQUEST = b"GET /valdrun.html HTTP/1.1\r\nHost: valdrun\r\nX-Slow: " + b"x" * 100
 
     def open(self, source, count):
         return [socket.create_connection(("127.0.0.1", self.port), DEADLINE, source_address=(source, 0))
                 for _ in range(count)]
 
-    def test_idle_and_slow_connections_are_closed_on_the_servers_timer(self):
+    def test_idle_slow_and_kept_connections_are_closed_on_the_servers_timer(self):
         timed_out = []  # seconds each connection closed by its timer had been open, on the server's clock
         time_out = serve.Connection.time_out
 
@@ -230,16 +231,21 @@ class Connections(ServerCase):
         try:
             idle = [sock for number in self.IDLE_CLIENTS for sock in self.open(client(number), serve.CONNECTIONS)]
             slow = self.open(client(self.SLOW_CLIENT), serve.CONNECTIONS)
+            kept = self.open(client(self.KEPT_CLIENT), serve.CONNECTIONS)
+            for sock in kept:
+                sock.sendall(b"GET /valdrun.html HTTP/1.1\r\nHost: valdrun\r\n\r\n")
             self.assertEqual(ask(self.port, "GET", "/valdrun.html", client(121))[0], 200)
-            closed = self.until_closed(idle, slow)
+            closed = self.until_closed(idle + kept, slow)
         finally:
             serve.Connection.time_out = time_out
-            for sock in idle + slow:
+            for sock in idle + slow + kept:
                 sock.close()
-        self.assertEqual(len(closed), len(idle) + len(slow))
-        self.assertEqual(len(timed_out), len(idle) + len(slow))
+        self.assertEqual(len(closed), len(idle) + len(slow) + len(kept))
+        self.assertEqual(len(timed_out), len(closed))
         self.assertLess(max(timed_out), 15)
-        self.assertGreater(min(timed_out), serve.HEADERS_S - 0.5)
+        self.assertGreater(min(timed_out), serve.IDLE_S - 0.5)
+        self.assertEqual(len([seconds for seconds in timed_out if seconds > serve.HEADERS_S - 0.5]),
+                         len(idle) + len(slow))
 
     def until_closed(self, idle, slow):
         """The connections the server has closed, waiting for all of them, while slow sends a

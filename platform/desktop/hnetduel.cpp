@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/hnetduel.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
+#include <enet/protocol.h>
 
 constexpr int BYE_WAIT_MS = 1000;  // the goodbye's delivery is waited for this long at most
 
@@ -14,15 +23,154 @@ static uint32_t ticks()
     return SDL_GetTicks();
 }
 
-// A whole port number, 1 to 65535; an empty text is the default port.
-static int portOf(const char* text)
+// The descriptor VALDRUN_NOTIFY_FD names, or -1.
+static int notifyDescriptor()
 {
-    if (!*text)
+    const char* text = std::getenv("VALDRUN_NOTIFY_FD");
+    if (!text || !*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 4)
+        return -1;
+    return std::atoi(text);
+}
+
+// A sentence of the network duel: on standard error, and as a line for the desktop's
+// notifications where the launcher asks for them.
+__attribute__((format(printf, 1, 2))) static void tell(const char* format, ...)
+{
+    char sentence[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(sentence, sizeof sentence - 1, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s\n", sentence);
+    const int notify = notifyDescriptor();
+    if (notify >= 0) {
+        std::strcat(sentence, "\n");
+        for (std::size_t done = 0, size = std::strlen(sentence); done < size;) {
+            const ssize_t wrote = write(notify, sentence + done, size - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                break;  // nobody reads them: the sentences stay on standard error
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+}
+
+// A whole port number, 1 to 65535; an empty text is the default port.
+static int portOf(const std::string& text)
+{
+    if (text.empty())
         return NET_DEFAULT_PORT;
-    if (std::strlen(text) > 5 || std::strspn(text, "0123456789") != std::strlen(text))
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return 0;
-    const int port = std::atoi(text);
+    const int port = std::atoi(text.c_str());
     return port <= 65535 ? port : 0;
+}
+
+// This machine's address as others on its network would name it: the one it would send from,
+// found without sending anything; its name where it has no network.
+static std::string thisMachine()
+{
+    std::string name;
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in out{};
+    out.sin_family = AF_INET;
+    out.sin_port = htons(9);
+    inet_pton(AF_INET, "192.0.2.1", &out.sin_addr);  // a documentation address: never reached
+    socklen_t size = sizeof out;
+    char text[INET_ADDRSTRLEN] = "";
+    if (probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&out), sizeof out) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&out), &size) == 0 && out.sin_addr.s_addr != 0)
+        name = inet_ntop(AF_INET, &out.sin_addr, text, sizeof text) ? text : "";
+    if (probe >= 0)
+        close(probe);
+    char host[256] = "";
+    if (name.empty() && gethostname(host, sizeof host - 1) == 0)
+        name = host;
+    return name.empty() ? "localhost" : name;
+}
+
+// Whether address (IPv4, network order) is on one of this machine's own networks, the loopback
+// among them: a game there may join without the code.
+static bool onLocalNetwork(enet_uint32 address)
+{
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return false;
+    bool near = false;
+    for (const ifaddrs* i = interfaces; i && !near; i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        const uint32_t own = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        const uint32_t mask = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+        near = (own & mask) == (address & mask);
+    }
+    freeifaddrs(interfaces);
+    return near;
+}
+
+// Connection attempts that the door let no further. ENet's intercept is handed its host alone,
+// so the count waits here for the duel to read it.
+static int connectsTurnedAway = 0;
+
+static bool halfOpen(const ENetPeer& peer)
+{
+    return peer.state > ENET_PEER_STATE_DISCONNECTED && peer.state < ENET_PEER_STATE_CONNECTED;
+}
+
+// Every datagram that comes to a waiting host, before ENet reads it: a connection attempt (no
+// peer of its own yet) goes on only where no other from its address is half open and a peer is
+// free, so that one address cannot hold the door nor draw more than two answers at a time.
+static int ENET_CALLBACK admitOnePerAddress(ENetHost* enet, ENetEvent*)
+{
+    if (enet->receivedDataLength < 2)
+        return 1;
+    const unsigned id = (enet->receivedData[0] << 8 | enet->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    if (id != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return 0;  // for a peer: ENet takes it only from that peer's address
+    bool free = false;
+    for (const ENetPeer* peer = enet->peers; peer < enet->peers + enet->peerCount; peer++) {
+        if (halfOpen(*peer) && peer->address.host == enet->receivedAddress.host) {
+            if (peer->address.port == enet->receivedAddress.port)
+                return 0;  // the same attempt again, which ENet knows and leaves unanswered
+            connectsTurnedAway++;
+            return 1;
+        }
+        free = free || peer->state == ENET_PEER_STATE_DISCONNECTED;
+    }
+    connectsTurnedAway += free ? 0 : 1;
+    return free ? 0 : 1;
+}
+
+// A host whose duel is under way answers no one else, on the local network neither; nobody
+// is at its door.
+static int ENET_CALLBACK admitNoOne(ENetHost* enet, ENetEvent*)
+{
+    if (enet->receivedDataLength < 2)
+        return 1;
+    const unsigned id = (enet->receivedData[0] << 8 | enet->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    return id == ENET_PROTOCOL_MAXIMUM_PEER_ID ? 1 : 0;
+}
+
+// The guest's side: HOST[:PORT][/CODE] into the address, the code and the duel's place.
+static bool readJoin(const std::string& join, ENetAddress& address, std::string& code, std::string& where)
+{
+    where = join;
+    const std::size_t slash = where.find('/');
+    if (slash != std::string::npos) {
+        code = where.substr(slash + 1);
+        where.resize(slash);
+    }
+    std::string name = where;
+    const std::size_t colon = name.rfind(':');
+    address.port = NET_DEFAULT_PORT;
+    if (colon != std::string::npos) {
+        address.port = static_cast<enet_uint16>(portOf(name.substr(colon + 1)));
+        name.resize(colon);
+    }
+    if (name.empty())
+        address.host = ENET_HOST_BROADCAST;
+    return address.port != 0 && (name.empty() || enet_address_set_host(&address, name.c_str()) == 0);
 }
 
 HNetDuel* HNetDuel::startAsAsked()
@@ -31,63 +179,61 @@ HNetDuel* HNetDuel::startAsAsked()
     const char* join = std::getenv("VALDRUN_JOIN");
     if (!listen && !join)
         return nullptr;
-    if (enet_initialize() != 0) {
-        std::fprintf(stderr, "Unable to start a network duel: the network library did not start\n");
+    if (enet_initialize() != 0 || sodium_init() < 0) {
+        tell("Unable to start a network duel: the network library did not start");
         return nullptr;
     }
     ENetAddress address{};
     if (join) {
-        std::string name = join;
-        const std::size_t colon = name.rfind(':');
-        address.port = NET_DEFAULT_PORT;
-        if (colon != std::string::npos) {
-            const int port = portOf(name.c_str() + colon + 1);
-            name.resize(colon);
-            address.port = static_cast<enet_uint16>(port);
-        }
-        const bool lan = name.empty();
-        if (lan)
-            address.host = ENET_HOST_BROADCAST;
-        if (address.port == 0 || (!lan && enet_address_set_host(&address, name.c_str()) != 0)) {
-            std::fprintf(stderr, "Unable to join a network duel at %s: no such host and port\n", join);
+        std::string code, where;
+        if (!readJoin(join, address, code, where)) {
+            tell("Unable to join a network duel at %s: no such host and port", join);
             return nullptr;
         }
+        if (!code.empty() && !isJoinCode(code)) {
+            tell("Unable to join a network duel at %s: not a join code", join);
+            return nullptr;
+        }
+        const bool lan = address.host == ENET_HOST_BROADCAST;
         ENetHost* enet = enet_host_create(nullptr, 1, 1, 0, 0);
         if (enet && lan)
             enet_socket_set_option(enet->socket, ENET_SOCKOPT_BROADCAST, 1);
         ENetPeer* peer = enet ? enet_host_connect(enet, &address, 1, 0) : nullptr;
         if (!peer) {
-            std::fprintf(stderr, "Unable to join a network duel at %s: no network\n", join);
+            tell("Unable to join a network duel at %s: no network", join);
             if (enet)
                 enet_host_destroy(enet);
             return nullptr;
         }
-        auto* duel = new HNetDuel(false, enet, join);
-        duel->peer = peer;
+        // The guest tries for as long as a silent duel lasts: a busy host answers late.
+        enet_peer_timeout(peer, 32, NET_SILENCE_MS, NET_SILENCE_MS);
+        auto* duel = new HNetDuel(false, enet, where, code);
         duel->looking = lan;
-        enet_peer_timeout(peer, 32, NET_SILENCE_MS / 2, NET_SILENCE_MS);
         if (lan)
-            std::fprintf(stderr, "Looking for a network duel on the local network, on port %d\n", address.port);
+            tell("Looking for a network duel on the local network, on port %d", address.port);
         else
-            std::fprintf(stderr, "Joining the network duel at %s\n", join);
+            tell("Joining the network duel at %s", where.c_str());
         return duel;
     }
     address.host = ENET_HOST_ANY;
     address.port = static_cast<enet_uint16>(portOf(listen));
-    ENetHost* enet = address.port ? enet_host_create(&address, 1, 1, 0, 0) : nullptr;
+    ENetHost* enet = address.port ? enet_host_create(&address, NET_PEERS, 1, 0, 0) : nullptr;
     if (!enet) {
-        std::fprintf(stderr, "Unable to host a network duel on port %s: %s\n", *listen ? listen : "(default)",
-                     address.port ? "the port is taken" : "not a port");
+        tell("Unable to host a network duel on port %s: %s", *listen ? listen : "(default)",
+             address.port ? "the port is taken" : "not a port");
         return nullptr;
     }
-    std::fprintf(stderr, "Waiting for the other player on port %d\n", address.port);
-    return new HNetDuel(true, enet, std::to_string(address.port));
+    enet->intercept = admitOnePerAddress;
+    const std::string code = newJoinCode();
+    tell("Waiting for the other player on port %d", address.port);
+    tell("Send the other player: valdrun --join %s:%d/%s", thisMachine().c_str(), address.port, code.c_str());
+    return new HNetDuel(true, enet, std::to_string(address.port), code);
 }
 
-HNetDuel::HNetDuel(bool host, ENetHost* enet, const std::string& where)
-    : enet(enet), lockstep(host, *this, ticks, where)
+HNetDuel::HNetDuel(bool host, ENetHost* enet, const std::string& where, const std::string& code)
+    : host(host), enet(enet), code(code), lockstep(host, *this, ticks, where)
 {
-    enet->maximumPacketSize = NET_MAX_MESSAGE;
+    enet->maximumPacketSize = NET_MAX_MESSAGE + SEAL_TAG_BYTES;
 }
 
 HNetDuel::~HNetDuel()
@@ -100,7 +246,8 @@ void HNetDuel::send(const std::vector<uint8_t>& message)
 {
     if (!peer)
         return;
-    ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+    const std::vector<uint8_t> sealed = caller(peer).seal->seal(message);
+    ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), ENET_PACKET_FLAG_RELIABLE);
     if (packet && enet_peer_send(peer, 0, packet) != 0)
         enet_packet_destroy(packet);
     enet_host_flush(enet);
@@ -111,6 +258,7 @@ void HNetDuel::release()
     if (!peer)
         return;
     enet_peer_disconnect_later(peer, 0);
+    caller(peer) = Caller{};
     peer = nullptr;
     // What was sent is delivered, or given up on: never a wait for a game that is gone.
     const Uint32 until = SDL_GetTicks() + BYE_WAIT_MS;
@@ -125,14 +273,168 @@ void HNetDuel::release()
 
 void HNetDuel::drop()
 {
-    if (peer)
+    if (peer) {
         enet_peer_disconnect_now(peer, 0);
+        caller(peer) = Caller{};
+    }
     peer = nullptr;
 }
 
 void HNetDuel::say(const std::string& sentence)
 {
-    std::fprintf(stderr, "%s\n", sentence.c_str());
+    tell("%s", sentence.c_str());
+}
+
+// A peer that has finished ENet's connection: the guest's host hears its JOIN; a host's
+// caller has its deadline to prove the code.
+void HNetDuel::connect(ENetPeer* connected)
+{
+    Caller& called = caller(connected);
+    if (peer || (host && lockstep.state() != HLockstep::State::WAITING)) {
+        enet_peer_reset(connected);  // one other player at a time
+        called = Caller{};
+        return;
+    }
+    called.connected = true;
+    called.since = ticks();
+    called.seal = std::make_unique<HNetSeal>(host, code);
+    if (host)
+        return;
+    if (looking) {
+        // ENet has put the address of the host that answered in the broadcast's place.
+        char name[64] = "";
+        enet_address_get_host_ip(&connected->address, name, sizeof name);
+        lockstep.foundAt(std::string(name) + ":" + std::to_string(connected->address.port));
+        looking = false;
+    }
+    const std::vector<uint8_t> joinMessage = called.seal->join();
+    enet_peer_send(connected, 0, enet_packet_create(joinMessage.data(), joinMessage.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(enet);
+}
+
+void HNetDuel::disconnect(ENetPeer* gone)
+{
+    caller(gone) = Caller{};
+    if (gone != peer && (host || peer))
+        return;
+    peer = nullptr;
+    if (looking) {
+        say("No network duel answers on the local network; the game goes on at one keyboard");
+        lockstep.abandon();
+    } else {
+        lockstep.lost();
+    }
+    if (host && lockstep.state() == HLockstep::State::WAITING)
+        enet->intercept = admitOnePerAddress;
+}
+
+// A caller this door will not have: let go at once, and counted among the strangers.
+void HNetDuel::letGo(ENetPeer* caller, const std::string& sentence)
+{
+    enet_peer_reset(caller);
+    this->caller(caller) = Caller{};
+    turnedAway++;
+    if (!sentence.empty())
+        doorSentence = sentence;
+}
+
+// The handshake of a peer whose seal does not hold yet.
+void HNetDuel::handshake(ENetPeer* from, const uint8_t* bytes, std::size_t size)
+{
+    Caller& called = caller(from);
+    std::vector<uint8_t> answer;
+    const HNetSeal::Step step = called.seal->take(bytes, size, onLocalNetwork(from->address.host), answer);
+    if (!answer.empty()) {
+        enet_peer_send(from, 0, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(enet);
+    }
+    const std::string where = lockstep.place();
+    switch (step) {
+    case HNetSeal::Step::GOING:
+        return;
+    case HNetSeal::Step::OPEN:
+        peer = from;
+        enet_peer_timeout(peer, 32, NET_SILENCE_MS, NET_SILENCE_MS);
+        lockstep.connected();
+        return;
+    case HNetSeal::Step::REFUSED_BUILD:
+        if (!host) {
+            say("The host at " + where + " plays another build (" + called.seal->theirs + ", this is " +
+                netRelease() + "); the game goes on at one keyboard");
+            break;
+        }
+        doorSentence = "A game of another build (" + called.seal->theirs + ") asked to join; it was refused";
+        enet_peer_disconnect_later(from, 0);  // after the refusal, which says the host's release
+        called = Caller{};
+        turnedAway++;
+        return;
+    case HNetSeal::Step::REFUSED_CODE:
+        if (!host) {
+            say("The host at " + where + " asks for its join code, and this game gave another or none; "
+                "the game goes on at one keyboard");
+            break;
+        }
+        enet_peer_disconnect_later(from, 0);
+        called = Caller{};
+        turnedAway++;
+        return;
+    case HNetSeal::Step::STRANGE:
+        if (!host) {
+            say("The other game sent what a network duel does not; it ends, and the game goes on at one keyboard");
+            break;
+        }
+        return letGo(from, "A game that is not a Valdrun network duel tried to join; it was refused");
+    }
+    // The guest's host would not have it.
+    enet_peer_disconnect_now(from, 0);
+    called = Caller{};
+    lockstep.abandon();
+}
+
+void HNetDuel::receive(ENetPeer* from, const uint8_t* bytes, std::size_t size)
+{
+    Caller& called = caller(from);
+    if (from == peer) {
+        std::vector<uint8_t> message;
+        if (called.seal->unseal(bytes, size, message))  // one that fails is not the other game's
+            lockstep.received(message.data(), message.size());
+    } else if (called.seal) {
+        handshake(from, bytes, size);
+    }
+}
+
+// The door's rounds: callers that take too long are let go without a word, and the strangers
+// turned away are said, at most once every ten seconds: by the sentence of their own where
+// there was one alone, else by their number.
+void HNetDuel::keepDoor()
+{
+    if (!host)
+        return;
+    const uint32_t now = ticks();
+    for (ENetPeer* at = enet->peers; at < enet->peers + enet->peerCount; at++) {
+        Caller& called = caller(at);
+        if (at == peer || at->state == ENET_PEER_STATE_DISCONNECTED)
+            continue;
+        if (!called.since)
+            called.since = now;
+        const uint32_t waited = now - called.since;
+        if ((halfOpen(*at) && waited > NET_CONNECT_MS) || (called.connected && waited > NET_HELLO_WAIT_MS))
+            letGo(at, "");
+    }
+    turnedAway += connectsTurnedAway;
+    connectsTurnedAway = 0;
+    if (lockstep.state() != HLockstep::State::WAITING)
+        enet->intercept = admitNoOne;
+    if (!turnedAway || (doorSpoke && now - doorSpokeAt < NET_DOOR_SAID_MS))
+        return;
+    if (turnedAway == 1 && !doorSentence.empty())
+        say(doorSentence);
+    else
+        tell("Strangers tried to join and were turned away (%d since the last time)", turnedAway);
+    turnedAway = 0;
+    doorSentence.clear();
+    doorSpoke = true;
+    doorSpokeAt = now;
 }
 
 // The network's news for the lockstep, for waitMs at most.
@@ -143,41 +445,20 @@ void HNetDuel::service(int waitMs)
         waitMs = 0;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            if (peer && peer != event.peer) {
-                enet_peer_reset(event.peer);  // one other player at a time
-                break;
-            }
-            peer = event.peer;
-            enet_peer_timeout(peer, 32, NET_SILENCE_MS / 2, NET_SILENCE_MS);
-            if (looking) {
-                // ENet has put the address of the host that answered in the broadcast's place.
-                char name[64] = "";
-                enet_address_get_host_ip(&peer->address, name, sizeof name);
-                lockstep.foundAt(std::string(name) + ":" + std::to_string(peer->address.port));
-                looking = false;
-            }
-            lockstep.connected();
+            connect(event.peer);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
-            if (event.peer != peer)
-                break;
-            peer = nullptr;
-            if (looking) {
-                say("No network duel answers on the local network; the game goes on at one keyboard");
-                lockstep.abandon();
-            } else {
-                lockstep.lost();
-            }
+            disconnect(event.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            if (event.peer == peer)
-                lockstep.received(event.packet->data, event.packet->dataLength);
+            receive(event.peer, event.packet->data, event.packet->dataLength);
             enet_packet_destroy(event.packet);
             break;
         default:
             break;
         }
     }
+    keepDoor();
 }
 
 bool HNetDuel::run(const HFrameSteps& steps, int& status)

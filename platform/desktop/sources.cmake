@@ -8,6 +8,7 @@ target_sources(valdrun_platform PRIVATE
   platform/desktop/hevents.cpp
   platform/desktop/hframeloop.cpp
   platform/desktop/hnetduel.cpp
+  platform/desktop/hnetseal.cpp
   platform/desktop/hoffscreen.cpp
   platform/desktop/hpicturefile.cpp
   platform/desktop/hrecording.cpp

@@ -73,18 +73,18 @@ void HLockstep::send(const HNetMessage& message)
 
 void HLockstep::peerGone(const char* sentence)
 {
-    if (state == State::ALONE || state == State::OVER)
+    if (stage == State::ALONE || stage == State::OVER)
         return;
     link.say(sentence);
     if (linked)
         link.drop();
     linked = false;
-    state = State::ALONE;
+    stage = State::ALONE;
 }
 
 void HLockstep::connected()
 {
-    if (state != State::WAITING)
+    if (stage != State::WAITING)
         return;
     linked = true;
     helloBy = clock() + NET_HELLO_WAIT_MS;
@@ -98,34 +98,59 @@ void HLockstep::connected()
 
 void HLockstep::lost()
 {
-    if (state == State::WAITING && !host) {
+    if (stage == State::WAITING && !host) {
         linked = false;
         return peerGone(NO_ANSWER);
     }
     if (!linked)
         return;
     linked = false;
-    if (state == State::PLAYING)
-        goneSentence = byeReceived ? LEFT : SILENT;  // once the frames that came are played
+    otherGone();
+}
+
+// The other game has gone from the duel: this one plays what came from it, then goes on
+// alone; a host waits again where its guest went before the duel's first frame, and its link
+// can bring another.
+void HLockstep::otherGone()
+{
+    if (stage != State::PLAYING)
+        return;
+    if (host && firstUnknown == 1 && link.waitsAgain())
+        return waitAgain();
+    goneSentence = byeReceived ? LEFT : SILENT;
+}
+
+void HLockstep::waitAgain()
+{
+    stage = State::WAITING;
+    frames.clear();
+    outbox.clear();
+    nextFrame = firstUnknown = outFirst = 1;
+    myDigests.clear();
+    theirDigests.clear();
+    byeReceived = unsteady = joinedNow = away = false;
+    awaySaid = 0;
+    guestSeen = true;
+    sayTo(link, "Waiting for the other player on port %s", where.c_str());
 }
 
 void HLockstep::abandon()
 {
-    if (state != State::WAITING)
+    if (stage != State::WAITING)
         return lost();
     linked = false;
-    state = State::ALONE;
+    stage = State::ALONE;
 }
 
 void HLockstep::received(const uint8_t* bytes, std::size_t size)
 {
-    if (!linked || state == State::ALONE || state == State::OVER)
+    if (!linked || stage == State::ALONE || stage == State::OVER)
         return;
     HNetMessage message;
     if (!decodeMessage(bytes, size, message))
         return refuse();
     heardAt = clock();
-    if (unsteady && state == State::PLAYING) {
+    if (unsteady && stage == State::PLAYING) {
         link.say(STEADY);
         unsteady = false;
     }
@@ -135,7 +160,7 @@ void HLockstep::received(const uint8_t* bytes, std::size_t size)
 // A message that is not one of Valdrun's, or not one for now.
 void HLockstep::refuse()
 {
-    if (host && state == State::WAITING) {
+    if (host && stage == State::WAITING) {
         link.say("A game that is not a Valdrun network duel tried to join; it was refused");
         link.drop();
         linked = false;
@@ -148,7 +173,7 @@ void HLockstep::handle(const HNetMessage& message)
 {
     switch (message.type) {
     case HNetType::HELLO:
-        if (!host || state != State::WAITING)
+        if (!host || stage != State::WAITING)
             return refuse();
         if (message.build != netBuild()) {
             sayTo(link, "A game of another build (%s) asked to join; it was refused", message.build.c_str());
@@ -166,32 +191,32 @@ void HLockstep::handle(const HNetMessage& message)
             welcome.seed = static_cast<uint32_t>(std::time(nullptr));
             send(welcome);
             std::srand(welcome.seed);
-            state = State::PLAYING;
+            stage = State::PLAYING;
             heardAt = clock();
             link.say("The other player has joined: the network duel begins");
             joinedNow = true;
         }
         return;
     case HNetType::WELCOME:
-        if (host || state != State::WAITING)
+        if (host || stage != State::WAITING)
             return refuse();
         std::srand(message.seed);
-        state = State::PLAYING;
+        stage = State::PLAYING;
         heardAt = clock();
         sayTo(link, "Joined the network duel at %s", where.c_str());
         joinedNow = true;
         return;
     case HNetType::REFUSE:
-        if (host || state != State::WAITING)
+        if (host || stage != State::WAITING)
             return refuse();
         sayTo(link, "The host at %s plays another build (%s, this is %s); the game goes on at one keyboard",
               where.c_str(), message.build.c_str(), netBuild().c_str());
         link.drop();
         linked = false;
-        state = State::ALONE;
+        stage = State::ALONE;
         return;
     case HNetType::FRAMES:
-        if (host || state != State::PLAYING || message.first != nextFrame)
+        if (host || stage != State::PLAYING || message.first != nextFrame)
             return refuse();
         for (const HNetFrame& sent : message.frames) {
             Frame frame;
@@ -205,7 +230,7 @@ void HLockstep::handle(const HNetMessage& message)
         }
         return;
     case HNetType::INPUTS: {
-        if (!host || state != State::PLAYING || frames.empty() || message.first != firstUnknown ||
+        if (!host || stage != State::PLAYING || frames.empty() || message.first != firstUnknown ||
             message.first + message.frames.size() > nextFrame)
             return refuse();
         for (const HNetFrame& sent : message.frames) {
@@ -219,7 +244,7 @@ void HLockstep::handle(const HNetMessage& message)
         return;
     }
     case HNetType::DIGEST:
-        if (!host || state != State::PLAYING || message.first % NET_DIGEST_EVERY != 0 ||
+        if (!host || stage != State::PLAYING || message.first % NET_DIGEST_EVERY != 0 ||
             theirDigests.size() > NET_MAX_AHEAD)
             return refuse();
         theirDigests[message.first] = message.digest;
@@ -250,7 +275,7 @@ void HLockstep::otherSeen(bool seen)
 
 void HLockstep::checkAway()
 {
-    if (!away || state != State::PLAYING)
+    if (!away || stage != State::PLAYING)
         return;
     const uint32_t awayMs = clock() - awaySince;
     if (awaySaid < 1 && awayMs >= NET_AWAY_SAID_MS) {
@@ -273,7 +298,7 @@ void HLockstep::leave()
     link.say(YOU_LEFT);
     link.release();
     linked = false;
-    state = State::ALONE;
+    stage = State::ALONE;
 }
 
 void HLockstep::takeWindowEvents(const HFrameSteps& steps)
@@ -281,7 +306,7 @@ void HLockstep::takeWindowEvents(const HFrameSteps& steps)
     HGivenFrame::playing = nullptr;
     const int side = host ? 0 : 1;
     HEvent event;
-    while (state != State::ALONE && nextEvent(event)) {
+    while (stage != State::ALONE && nextEvent(event)) {
         if (awaySaid == 2 && event.type == HEventType::KEY_DOWN && event.key == KEY_ESCAPE) {
             leave();
             continue;
@@ -407,7 +432,7 @@ void HLockstep::sendFrames(bool now)
     lastSent = ticks;
     // As many messages as the frames need, each within the limits.
     std::size_t sent = 0;
-    while (sent < outbox.size() && state != State::ALONE) {
+    while (sent < outbox.size() && stage != State::ALONE) {
         HNetMessage message;
         message.type = host ? HNetType::FRAMES : HNetType::INPUTS;
         message.first = outFirst;
@@ -450,9 +475,9 @@ HLockstep::Pass HLockstep::finish(const HFrameSteps& steps)
 {
     HGivenFrame::playing = nullptr;
     // The other game may have said goodbye already: it plays the same last frame, sooner.
-    if (state == State::PLAYING && endedBy >= 0 && endedBy != (host ? 0 : 1) && !differ)
+    if (stage == State::PLAYING && endedBy >= 0 && endedBy != (host ? 0 : 1) && !differ)
         link.say("The other player has ended the network duel");
-    if (linked && state != State::ALONE) {
+    if (linked && stage != State::ALONE) {
         HNetMessage bye;
         bye.type = HNetType::BYE;
         bye.bye = differ ? HNetBye::DIFFER : HNetBye::END;
@@ -460,7 +485,7 @@ HLockstep::Pass HLockstep::finish(const HFrameSteps& steps)
         link.release();
         linked = false;
     }
-    state = State::OVER;
+    stage = State::OVER;
     status = steps.end();
     if (differ)
         status = 1;
@@ -476,10 +501,10 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
     checkSilence();
     if (differ)
         return finish(steps);
-    if (state == State::ALONE)
+    if (stage == State::ALONE)
         return Pass::ALONE;
     ran = false;
-    if (state == State::WAITING) {
+    if (stage == State::WAITING) {
         myKeys.clear();  // the menu waits for both players
         last = clock();
     } else if (host) {
@@ -520,13 +545,13 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
     // The other game has gone: this one plays what came from it, then goes on alone.
     if (goneSentence && (host ? frames.empty() || !frames.front().guestKnown : frames.empty()))
         peerGone(goneSentence);
-    if (state == State::ALONE)
+    if (stage == State::ALONE)
         return Pass::ALONE;
-    if (state == State::PLAYING)
+    if (stage == State::PLAYING)
         sayShip(steps, std::exchange(joinedNow, false));
     // The host draws on every pass, as a game at one keyboard does, which paces its frames;
     // the guest draws the frames that came, and waits for more.
-    if (ran || host || state == State::WAITING)
+    if (ran || host || stage == State::WAITING)
         steps.draw();
     return Pass::GOING;
 }
@@ -536,16 +561,16 @@ HLockstep::Pass HLockstep::pass(const HFrameSteps& steps, bool seen)
 void HLockstep::checkSilence()
 {
     const uint32_t silentMs = clock() - heardAt;
-    if (host && state == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {
+    if (host && stage == State::WAITING && linked && static_cast<int32_t>(clock() - helloBy) > 0) {
         link.drop();
         linked = false;
     }
-    if (state != State::PLAYING || !linked || goneSentence)
+    if (stage != State::PLAYING || !linked || goneSentence)
         return;
     if (silentMs > NET_SILENCE_MS) {
         link.drop();
         linked = false;
-        goneSentence = SILENT;
+        otherGone();
     } else if (silentMs > NET_UNSTEADY_MS && !unsteady) {
         link.say(UNSTEADY);
         unsteady = true;
@@ -554,7 +579,7 @@ void HLockstep::checkSilence()
 
 int HLockstep::idleMs() const
 {
-    if (state == State::WAITING)
+    if (stage == State::WAITING)
         return 30;
     return !ran && !host ? 1 : 0;
 }

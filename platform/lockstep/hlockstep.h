@@ -64,11 +64,15 @@ public:
     virtual void say(const std::string& sentence) = 0;
     // The keys that fire, as the player is told which ship is theirs.
     virtual std::string fireKeys() const { return "Left or Right Ctrl"; }
+    // Whether a host whose guest goes before the duel's first frame waits for another: a
+    // link that can bring one.
+    virtual bool waitsAgain() const { return false; }
 };
 
 class HLockstep {
 public:
     enum class Pass { GOING, OVER, ALONE };
+    enum class State { WAITING, PLAYING, ALONE, OVER };
 
     // clock: the machine's milliseconds, never going back but for wrapping around.
     // where: the duel's place, as the player would name it (an address, a page).
@@ -85,6 +89,8 @@ public:
     void abandon();
     // The duel's place is known at last (a host found on the local network).
     void foundAt(const std::string& place) { where = place; }
+    const std::string& place() const { return where; }
+    State state() const { return stage; }
 
     // One pass of the game's loop: this machine's events, the frames that can run, a picture.
     // OVER: the game is over and its end has run (status holds the program's exit status);
@@ -103,11 +109,12 @@ private:
         std::vector<HNetKey> guestKeys;
         bool                 guestKnown = false;  // the guest's keys for it have come
     };
-    enum class State { WAITING, PLAYING, ALONE, OVER };
 
     void send(const HNetMessage& message);
     void handle(const HNetMessage& message);
     void peerGone(const char* sentence);
+    void otherGone();
+    void waitAgain();
     void refuse();
     void takeWindowEvents(const HFrameSteps& steps);
     void takeMyKeys(std::vector<HNetKey>& into);
@@ -128,7 +135,7 @@ private:
     uint32_t  (*clock)();
     std::string where;
     bool        linked = false;              // the link has another game at its end
-    State       state = State::WAITING;
+    State       stage = State::WAITING;
     bool        differ = false;              // the two games' digests differed
     bool        byeReceived = false;         // the other game has said its game is over
     int         escapeBy = -1;               // the side whose Escape is in the frame played

@@ -2,7 +2,8 @@
 // A stranger at a network duel's door, for the tests: connects to the host on this machine over
 // ENet, sends one thing, and prints what comes back ("refused BUILD", "welcome",
 // "disconnected") until the host lets go, or "nothing" after ten seconds.
-//   netpeer PORT hello BUILD      a HELLO from a game of that build (the rest of the words)
+//   netpeer PORT hello RELEASE    a JOIN from a game of that release (the rest of the words),
+//                                 without a code
 //   netpeer PORT junk             bytes that are no message
 //   netpeer PORT silent           nothing at all
 //   netpeer PORT holder SECONDS   nothing at all, and connects again whenever it is let go or
@@ -16,6 +17,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/desktop/hnetseal.h"
 #include "platform/lockstep/hnetmessage.h"
 
 constexpr enet_uint32 DEADLINE_MS = 60000;  // the host lets a silent game go long before
@@ -75,12 +77,16 @@ int main(int argc, char* argv[])
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             std::vector<uint8_t> bytes;
             if (mode == "hello" && argc > 3) {
-                HNetMessage hello;
-                hello.type = HNetType::HELLO;
-                hello.build = argv[3];
+                std::string release = argv[3];
                 for (int word = 4; word < argc; word++)
-                    hello.build += std::string(" ") + argv[word];
-                bytes = encodeMessage(hello);
+                    release += std::string(" ") + argv[word];
+                bytes = {static_cast<uint8_t>(HSealType::JOIN)};
+                for (int i = 0; i < 4; i++)
+                    bytes.push_back(static_cast<uint8_t>(NET_MAGIC >> (8 * i)));
+                bytes.push_back(NET_PROTOCOL);
+                bytes.push_back(static_cast<uint8_t>(release.size()));
+                bytes.insert(bytes.end(), release.begin(), release.end());
+                bytes.insert(bytes.end(), SEAL_NONCE_BYTES + 1, 0);  // its nonce, and no code
             } else if (mode == "junk") {
                 bytes = {0x42, 0x00, 0xff, 0x13};
             }
@@ -89,13 +95,12 @@ int main(int argc, char* argv[])
                 enet_host_flush(host);
             }
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            HNetMessage message;
-            if (decodeMessage(event.packet->data, event.packet->dataLength, message)) {
-                if (message.type == HNetType::REFUSE)
-                    std::printf("refused %s\n", message.build.c_str());
-                else if (message.type == HNetType::WELCOME)
-                    std::printf("welcome\n");
-            }
+            const uint8_t* data = event.packet->data;
+            const std::size_t size = event.packet->dataLength;
+            if (size > 3 && data[0] == static_cast<uint8_t>(HSealType::TURN_AWAY) && data[2] == size - 3)
+                std::printf("refused %.*s\n", static_cast<int>(data[2]), reinterpret_cast<const char*>(data + 3));
+            else if (size > 0 && data[0] == static_cast<uint8_t>(HSealType::CHALLENGE))
+                std::printf("challenged\n");
             enet_packet_destroy(event.packet);
         } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             std::printf("disconnected\n");

@@ -77,8 +77,9 @@ PRINTABLE = re.compile(rb"^[\t\x20-\x7e]*$")  # the bytes a header may hold
 HEADERS_S = 10      # a new connection's first request, headers whole, within this
 # A kept-alive connection's next request, headers whole, within this of the last answer. A page
 # asks for its files at once, and a seat asks again for its messages as soon as it has its
-# answer, so a connection a browser keeps longer than this only holds a socket for nothing;
-# five seconds also lets a proxy's kept connections (docs/safety.md) close first.
+# answer, so a connection a browser keeps longer than this only holds a socket for nothing. A
+# proxy in front keeps its idle connections to this server shorter (docs/safety.md), so that
+# none is closed under a request.
 IDLE_S = 5
 BODY_S = 10         # a request's body whole within this of its headers
 CONNECTIONS = 20    # a client's connections at once; behind a trusted proxy, its requests

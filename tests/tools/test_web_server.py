@@ -12,7 +12,8 @@ the client's address last in X-Forwarded-For, and the server trusts 127.0.0.1 fo
 - a header or a path that is not printable ASCII is answered 400, without a fault in the
   server's log;
 - a symlink that leads out of the page folder is not served, one inside it is;
-- every answer carries the page's Content-Security-Policy, made from the page it serves.
+- every answer carries the page's Content-Security-Policy, made from the page it serves, and
+  the same that serve.py prints for another server.
 
 Every client has an address of its own on the loopback, which answers on all of 127/8.
 
@@ -31,6 +32,7 @@ import os
 import selectors
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -371,6 +373,9 @@ class Answers(ServerCase):
         for directive, sources in (("connect-src", "'self'"), ("frame-ancestors", "'none'"),
                                    ("default-src", "'none'")):
             self.assertEqual(directives[directive], sources)
+        printed = subprocess.run([sys.executable, serve.__file__, self.folder, "--policy"], check=True,
+                                 capture_output=True, text=True).stdout
+        self.assertEqual(printed, policy + "\n")  # for another server to send
 
     def test_the_policy_follows_the_page(self):
         folder = tempfile.mkdtemp(prefix="page-", dir=self.work)

@@ -487,7 +487,8 @@ def main():
     parser.add_argument("--trusted-proxy", action="append", default=[], metavar="ADDRESS",
                         help="an HTTPS server in front of this one, whose X-Forwarded-For names the client")
     parser.add_argument("--policy", action="store_true",
-                        help="print the Content-Security-Policy of the folder's page, for another server to send, and stop")
+                        help="print the Content-Security-Policy of the folder's page, for another server "
+                        "to send, and stop")
     args = parser.parse_args()
     page = os.path.join(args.folder, PAGE)
     if not os.path.isfile(page):

@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -43,17 +46,26 @@ __attribute__((format(printf, 1, 2))) static void tell(const char* format, ...)
     va_end(arguments);
     std::fprintf(stderr, "%s\n", sentence);
     const int notify = notifyDescriptor();
-    if (notify >= 0) {
-        std::strcat(sentence, "\n");
-        for (std::size_t done = 0, size = std::strlen(sentence); done < size;) {
-            const ssize_t wrote = write(notify, sentence + done, size - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                break;  // nobody reads them: the sentences stay on standard error
-            done += static_cast<std::size_t>(wrote);
-        }
+    if (notify < 0)
+        return;
+    // A reader that has gone is no reason to end the game: its SIGPIPE is taken, not felt.
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    std::strcat(sentence, "\n");
+    for (std::size_t done = 0, size = std::strlen(sentence); done < size;) {
+        const ssize_t wrote = write(notify, sentence + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;  // nobody reads them: the sentences stay on standard error
+        done += static_cast<std::size_t>(wrote);
     }
+    const timespec none = {0, 0};
+    while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A whole port number, 1 to 65535; an empty text is the default port.

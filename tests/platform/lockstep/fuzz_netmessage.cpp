@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: any bytes as a network duel's message, as the other game could send them.
 // A message that is read is written back to the same bytes, and read again to the same message.
+// The same bytes as the first words of a stranger at a desktop host's door, and as a host's
+// answer to a guest: the seal takes them without harm, and answers a stranger at most once.
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/desktop/hnetseal.h"
+#include "platform/hevents.h"
 #include "platform/lockstep/hnetmessage.h"
+
+// The lockstep's events, which the seal never asks for.
+bool nextEvent(HEvent&)
+{
+    return false;
+}
 
 static bool sameMessage(const HNetMessage& a, const HNetMessage& b)
 {
@@ -22,8 +32,27 @@ static bool sameMessage(const HNetMessage& a, const HNetMessage& b)
     return true;
 }
 
+static void sealTakes(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        std::abort();
+    std::vector<std::uint8_t> answer;
+    for (bool codeless : {false, true}) {
+        HNetSeal host(true, "abcdefghijkmnpqr");
+        const HNetSeal::Step step = host.take(data, size, codeless, answer);
+        if (step == HNetSeal::Step::OPEN || answer.size() > 1 + SEAL_NONCE_BYTES + 1 + 255)
+            std::abort();  // no stranger's first words open the seal
+    }
+    HNetSeal guest(false, "");
+    guest.join();
+    if (guest.take(data, size, false, answer) == HNetSeal::Step::OPEN)
+        std::abort();  // nor admit a guest that was never challenged
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    sealTakes(data, size);
     HNetMessage message;
     if (!decodeMessage(data, size, message))
         return 0;

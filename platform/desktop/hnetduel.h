@@ -49,6 +49,7 @@ public:
     void drop() override;
     void say(const std::string& sentence) override;
     bool waitsAgain() const override { return host; }
+    bool goneIsSealed() const override { return false; }
 
 private:
     // One peer at the host's door, or the guest's one host: its seal, and since when it has

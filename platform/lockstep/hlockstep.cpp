@@ -105,7 +105,8 @@ void HLockstep::lost()
     if (!linked)
         return;
     linked = false;
-    otherGone();
+    if (byeReceived || link.goneIsSealed())
+        otherGone();
 }
 
 // The other game has gone from the duel: this one plays what came from it, then goes on
@@ -565,10 +566,11 @@ void HLockstep::checkSilence()
         link.drop();
         linked = false;
     }
-    if (stage != State::PLAYING || !linked || goneSentence)
+    if (stage != State::PLAYING || goneSentence)
         return;
     if (silentMs > NET_SILENCE_MS) {
-        link.drop();
+        if (linked)
+            link.drop();
         linked = false;
         otherGone();
     } else if (silentMs > NET_UNSTEADY_MS && !unsteady) {

@@ -67,6 +67,10 @@ public:
     // Whether a host whose guest goes before the duel's first frame waits for another: a
     // link that can bring one.
     virtual bool waitsAgain() const { return false; }
+    // Whether the link's news that the other game has gone is that game's own (a page's
+    // channel, which only the two pages speak on), or anyone's who knows its address (ENet's
+    // disconnect), which the duel waits out as silence.
+    virtual bool goneIsSealed() const { return true; }
 };
 
 class HLockstep {

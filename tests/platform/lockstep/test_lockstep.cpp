@@ -101,6 +101,8 @@ struct Link : HNetLink {
         to->gone = true;
     }
     void say(const std::string& sentence) override { said.push_back(sentence); }
+    bool goneIsSealed() const override { return sealedGone; }
+    bool sealedGone = true;  // the news that the other has gone is its own
     bool hasSaid(const std::string& start) const
     {
         return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.rfind(start, 0) == 0; });
@@ -300,6 +302,19 @@ TEST_F(Duel, AGuestThatSendsNoDigestsIsDroppedAsAStranger)
     steps(60 + NET_MAX_AHEAD + 60, 16);
     EXPECT_EQ(host.last, HLockstep::Pass::ALONE);
     EXPECT_TRUE(host.link.hasSaid("The other game sent what a network duel does not")) << host.link.said.back();
+}
+
+TEST_F(Duel, NewsOfAnEndThatAnyoneCouldForgeIsWaitedOutAsSilence)
+{
+    host.link.sealedGone = false;
+    steps(10, 16);
+    host.lockstep.lost();  // the guest's address said goodbye, without the guest's own word
+    steps(300, 16);
+    EXPECT_EQ(host.last, HLockstep::Pass::GOING) << "five seconds on, the duel waits";
+    EXPECT_TRUE(host.link.hasSaid("The link to the other game is unsteady; the network duel waits"));
+    steps(400, 16);
+    EXPECT_EQ(host.last, HLockstep::Pass::ALONE);
+    EXPECT_TRUE(host.link.hasSaid("The other game is silent")) << host.link.said.back();
 }
 
 TEST_F(Duel, AHostThatStandsStillForSecondsIsGoneForTheGuestAndItsGuestForIt)

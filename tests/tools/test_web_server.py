@@ -6,8 +6,8 @@ the client's address last in X-Forwarded-For, and the server trusts 127.0.0.1 fo
 
 - a flood of rooms from one client is refused past its limits while another client still
   gets its room; an IPv6 client counts as its /64, a header from an untrusted peer as nothing;
-- connections that never send, send a byte a second, or stay idle after an answer are closed
-  on the server's own timer;
+- connections that never send, send a byte a second, stay idle after an answer, or take
+  nothing of an answer are closed on the server's own timer;
   a client's connections past its limit are closed at once, and a fresh client is served;
 - a header or a path that is not printable ASCII is answered 400, without a fault in the
   server's log;
@@ -221,16 +221,24 @@ class Connections(ServerCase):
         return [socket.create_connection(("127.0.0.1", self.port), DEADLINE, source_address=(source, 0))
                 for _ in range(count)]
 
-    def test_idle_slow_and_kept_connections_are_closed_on_the_servers_timer(self):
-        timed_out = []  # seconds each connection closed by its timer had been open, on the server's clock
+    @contextlib.contextmanager
+    def timed_out(self):
+        """The seconds each connection closed by its timer had been open, on the server's clock."""
+        seconds = []
         time_out = serve.Connection.time_out
 
         def recorded(connection):
-            timed_out.append(asyncio.get_running_loop().time() - connection.opened)
+            seconds.append(asyncio.get_running_loop().time() - connection.opened)
             time_out(connection)
 
         serve.Connection.time_out = recorded
         try:
+            yield seconds
+        finally:
+            serve.Connection.time_out = time_out
+
+    def test_idle_slow_and_kept_connections_are_closed_on_the_servers_timer(self):
+        with self.timed_out() as timed_out:
             idle = [sock for number in self.IDLE_CLIENTS for sock in self.open(client(number), serve.CONNECTIONS)]
             slow = self.open(client(self.SLOW_CLIENT), serve.CONNECTIONS)
             kept = self.open(client(self.KEPT_CLIENT), serve.CONNECTIONS)
@@ -238,8 +246,6 @@ class Connections(ServerCase):
                 sock.sendall(b"GET /valdrun.html HTTP/1.1\r\nHost: valdrun\r\n\r\n")
             self.assertEqual(ask(self.port, "GET", "/valdrun.html", client(121))[0], 200)
             closed = self.until_closed(idle + kept, slow)
-        finally:
-            serve.Connection.time_out = time_out
             for sock in idle + slow + kept:
                 sock.close()
         self.assertEqual(len(closed), len(idle) + len(slow) + len(kept))
@@ -248,6 +254,29 @@ class Connections(ServerCase):
         self.assertGreater(min(timed_out), serve.IDLE_S - 0.5)
         self.assertEqual(len([seconds for seconds in timed_out if seconds > serve.HEADERS_S - 0.5]),
                          len(idle) + len(slow))
+
+    def test_an_answer_not_taken_is_dropped(self):
+        size = 8 * 1024 * 1024  # more than the loopback's buffers hold
+        self.write("large.data", bytes(size))
+        rate = serve.ANSWER_RATE
+        serve.ANSWER_RATE = size  # the answer's time: BODY_S and a second
+        try:
+            with self.timed_out() as timed_out:
+                reader = socket.socket()
+                reader.settimeout(DEADLINE)
+                reader.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                reader.bind((client(124), 0))
+                reader.connect(("127.0.0.1", self.port))
+                reader.sendall(b"GET /large.data HTTP/1.1\r\nHost: valdrun\r\n\r\n")
+                until(lambda: timed_out)
+        finally:
+            serve.ANSWER_RATE = rate
+        taken = 0
+        with reader, contextlib.suppress(ConnectionError):
+            while data := reader.recv(65536):
+                taken += len(data)
+        self.assertLess(taken, size)
+        self.assertLess(timed_out[0], 15)
 
     def until_closed(self, idle, slow):
         """The connections the server has closed, waiting for all of them, while slow sends a

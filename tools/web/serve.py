@@ -20,6 +20,9 @@ unless told). One event loop serves every connection. A stranger cannot hold it 
 - a connection sends a request's headers whole within HEADERS_S of its opening, and a kept-alive
   one its next request's within IDLE_S of the last answer, or it is closed: a client that never
   sends, or sends a byte a second, holds nothing for long;
+- an answer goes out whole within BODY_S and a second for each ANSWER_RATE bytes, or its
+  connection is dropped; it goes out a CHUNK at a time from one copy of the file, so a client
+  that reads slowly holds a chunk or two of memory;
 - a client holds at most CONNECTIONS connections at once; behind a proxy (--trusted-proxy), at
   most CONNECTIONS requests;
 - a header or a path that is not printable ASCII, in any encoding, is answered 400.
@@ -82,6 +85,13 @@ HEADERS_S = 10      # a new connection's first request, headers whole, within th
 # none is closed under a request.
 IDLE_S = 5
 BODY_S = 10         # a request's body whole within this of its headers
+# An answer goes out whole within BODY_S and a second for each ANSWER_RATE bytes, or its
+# connection is dropped: the duel's package (700 KB gzipped) may take three minutes, more than
+# a player on the slowest mobile network needs, and a client that reads nothing holds its
+# connection no longer. An answer goes out a CHUNK at a time from the one copy of the file all
+# answers share, so a slow reader holds a chunk or two of memory, not a file.
+ANSWER_RATE = 4096
+CHUNK = 65536
 CONNECTIONS = 20    # a client's connections at once; behind a trusted proxy, its requests
 IPV6_CLIENT = 64    # bits of an IPv6 client's network: a home or a machine gets a /64 at least
 BACKLOG = 1024      # connections the kernel holds before they are taken
@@ -218,8 +228,11 @@ class Connection(web_protocol.RequestHandler):
             return
         self.expect_request(HEADERS_S)
 
-    def expect_request(self, seconds):
+    def expect_request(self, seconds, answering=False):
+        """Closes the connection in seconds, unless a request comes whole (or, answering, the
+        answer goes out) first."""
         self.busy()
+        self.answering = answering
         self.timer = self._loop.call_later(seconds, self.time_out)
 
     def busy(self):
@@ -228,9 +241,12 @@ class Connection(web_protocol.RequestHandler):
             self.timer = None
 
     def time_out(self):
+        if self.answering and self.transport:
+            self.transport.abort()  # what the client has not taken is dropped, not sent on
         self.force_close()
 
     async def finish_response(self, request, response, start_time):
+        self.expect_request(BODY_S + (response.content_length or 0) / ANSWER_RATE, answering=True)
         reset = await super().finish_response(request, response, start_time)
         self.expect_request(IDLE_S)
         return reset
@@ -270,6 +286,43 @@ class Connections(web.Server):
         return Connection(self, loop=self._loop, **self._kwargs)
 
 
+class FileAnswer(web.StreamResponse):
+    """A file's bytes (none for HEAD), written a CHUNK at a time as the client takes them."""
+
+    def __init__(self, body, with_body, **kwargs):
+        super().__init__(**kwargs)
+        self.content_length = len(body)
+        self.left = memoryview(body if with_body else b"")
+
+    async def write_eof(self, data=b""):
+        while self.left:
+            chunk, self.left = self.left[:CHUNK], self.left[CHUNK:]
+            await self.write(chunk)
+        await super().write_eof(data)
+
+
+class Files:
+    """The folder's files as last read, each with its tag: one copy for every answer."""
+
+    MOST = 64  # files kept; past that, the kept ones are dropped (a rebuild's files have new names)
+
+    def __init__(self):
+        self.kept = {}  # path: ((inode, mtime, size), body, tag)
+
+    def read(self, path):
+        """The file's bytes, and a tag that changes with them."""
+        status = os.stat(path)
+        seen = (status.st_ino, status.st_mtime_ns, status.st_size)
+        kept = self.kept.get(path)
+        if kept is None or kept[0] != seen:
+            if len(self.kept) >= self.MOST:
+                self.kept.clear()
+            with open(path, "rb") as source:
+                body = source.read()
+            kept = self.kept[path] = (seen, body, hashlib.sha256(body).hexdigest()[:16])
+        return kept[1], kept[2]
+
+
 class Held:
     """What each client holds at once (connections, or requests through a proxy), up to limit."""
 
@@ -301,6 +354,7 @@ class PageServer:
         self.ice_servers = [{"urls": url} for url in ice_servers]
         self.trusted = [ipaddress.ip_network(address, strict=False) for address in trusted_proxies]
         self.policy = PagePolicy(os.path.join(self.folder, PAGE))
+        self.files = Files()
         self.held = Held(CONNECTIONS)
         self.socket = socket.create_server((bind, port), family=socket.AF_INET6 if ":" in bind else socket.AF_INET,
                                            backlog=BACKLOG)
@@ -459,9 +513,8 @@ class PageServer:
             return text_answer(404, "Not found")
         twin = self.inside(name + ".gz")
         compressed = twin is not None and takes_gzip(request.headers.get("Accept-Encoding"))
-        with open(twin if compressed else path, "rb") as source:
-            body = source.read()
-        tag = '"%s%s"' % (hashlib.sha256(body).hexdigest()[:16], "-gzip" if compressed else "")
+        body, digest = self.files.read(twin if compressed else path)
+        tag = '"%s%s"' % (digest, "-gzip" if compressed else "")
         if tag in request.headers.get("If-None-Match", ""):
             return web.Response(status=304, headers={"ETag": tag, "Cache-Control": ASKED_AGAIN})
         headers = {
@@ -474,7 +527,7 @@ class PageServer:
             headers["Vary"] = "Accept-Encoding"
         if compressed:
             headers["Content-Encoding"] = "gzip"
-        return web.Response(status=200, body=body, headers=headers)
+        return FileAnswer(body, request.method != "HEAD", status=200, headers=headers)
 
 
 def main():

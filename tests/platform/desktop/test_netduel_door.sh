@@ -10,10 +10,10 @@
 # - replay: a real guest's datagrams, overheard at an earlier host, sent again to a new one,
 #           which lets nobody in;
 # - hello:  a game of another build, let go.
-# (all of them unless the strangers are named). After each the guest joins within JOIN_S seconds of its start (by the host's word), and the
-# two play: they stay in the duel with nothing said of differing or silence while a stranger
-# that goes on is at work (PLAY_S seconds after one that is done), and the guest's close ends
-# the host's game as it should.
+# (All of them, unless strangers are named.) After each the guest joins within JOIN_S seconds
+# of its join's start (by the host's word), and the two play: they stay in the duel with
+# nothing said of differing or silence while a stranger that goes on is at work (PLAY_S
+# seconds after one that is done); then the guest leaves, and both close with status 0.
 set -u
 build=$(cd "$1" && pwd)
 tree=$(cd "$2" && pwd)
@@ -60,15 +60,17 @@ gives_code() {
         [ -n "$code" ]
 }
 # join LABEL [PORT]: a guest joins with the host's code (through PORT, the host's by default);
-# its process in $guest, its messages in $guest_err, the milliseconds from its start until
-# the host said it had joined in $join_ms.
+# its process in $guest, its messages in $guest_err, the milliseconds from the start of its
+# join (its "Joining" line, once the game is up) until the host said it had joined in $join_ms.
 guests=0
 join() {
     guests=$((guests + 1))
     local began
-    began=$(date +%s%N)
     start_game guest$guests "VALDRUN_JOIN=127.0.0.1:${2:-$port}/$code"
     guest=$pid guest_err=$work/guest$guests.err
+    until_true $deadline grep -qs "^Joining the network duel at 127.0.0.1:${2:-$port}" "$guest_err"
+    check "$1: the guest starts to join" $? "$(cat "$guest_err")" || return
+    began=$(date +%s%N)
     until_true $deadline said "$joined" "$host_err"
     check "$1: a guest with the code joins" $? "host: $(cat "$host_err"); guest: $(cat "$guest_err")" || return
     join_ms=$((($(date +%s%N) - began) / 1000000))
@@ -81,7 +83,7 @@ join_and_play() {
     join "$1" || return
     echo "$1: the guest joined in $join_ms ms"
     [ "$join_ms" -le $((JOIN_S * 1000)) ]
-    check "$1: the guest joins within $JOIN_S s of its start" $? "in $join_ms ms"
+    check "$1: the guest joins within $JOIN_S s of its join's start" $? "in $join_ms ms"
     plays "$1" "${2:-}"
 }
 # plays LABEL [BUSY_PID]: the duel goes on while BUSY_PID runs, or for PLAY_S seconds: both

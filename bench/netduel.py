@@ -208,4 +208,6 @@ def main():
                 "%s %.1f" % (name, value) for name, value in result.items()), flush=True)
 
 
-main()
+
+if __name__ == "__main__":
+    main()

@@ -64,7 +64,10 @@ def one_run(browser, server, seconds):
     joined = "valdrunPage.run.duel.opened"
     if not (host.until(joined, DEADLINE) and guest.until(joined, DEADLINE)):
         raise RuntimeError("the pages did not meet")
-    host.press("o", "p", "p", "Enter")
+    # Each player gives their own ship to the computer pilot: the host's o, the guest's p p.
+    host.press("o")
+    time.sleep(1)  # the host's o played on both before the guest's Enter
+    guest.press("p", "p", "Enter")
     time.sleep(2)  # the duel under way
     before = [page.evaluate(STATS) for page in (host, guest)]
     time.sleep(seconds)

@@ -40,6 +40,21 @@ PIXELS_PER_POINT = _ratio("match/gview.h", "LIFE_BAR_PER_POINT") * PIXELS_PER_UN
 BAR_TOP = 9  # the row of the bars' straight top edge, in the life bar models' drawing
 
 
+def _menu_box(quad):
+    """The pixels (x0, y0, x1, y1) of one of the menu's choice pictures (screens/mmenu.h), a
+    little inside its edges."""
+    left, top, right, bottom, z = game.numbers("screens/mmenu.h", quad)
+    depth = -(_ratio("app/hpicture.h", "PICTURE_FRAME_Z") + z)
+    per_unit = (HEIGHT / 2) / (depth * _HALF_VIEW)
+    x0, x1 = WIDTH / 2 + left * per_unit, WIDTH / 2 + right * per_unit
+    y0, y1 = HEIGHT / 2 - top * per_unit, HEIGHT / 2 - bottom * per_unit
+    return (round(x0) + 4, round(y0) + 4, round(x1) - 4, round(y1) - 4)
+
+
+# Where the menu shows the choice of control for the left and the right ship.
+CHOICE_BOXES = (_menu_box("LEFT_CHOICE_QUAD"), _menu_box("RIGHT_CHOICE_QUAD"))
+
+
 def load(path):
     return Image.open(path).convert("RGB").resize((WIDTH, HEIGHT), Image.BILINEAR)
 

@@ -5,9 +5,10 @@
 - Enter from the host starts a duel of the two players; each player's W A S D and Left Ctrl
   fly and fire their own ship (the host's the left one, the guest's the right one), and both
   ships are hit on both pages; Escape from the guest brings both back to the menu;
-- o p p Enter from the host: a duel of two computer pilots ends in the same result on both
-  pages (the same seed on both); the guest's Enter brings both back to the menu, and its
-  Escape there ends both games, the host told who ended it;
+- the host's o and the guest's p p Enter (each changes only their own ship's choice): a duel
+  of two computer pilots ends in the same result on both pages (the same seed on both); the
+  guest's Enter brings both back to the menu, and its Escape there ends both games, the host
+  told who ended it;
 - a second duel, whose guest's page is closed mid-duel: the host says so and plays on at one
   keyboard;
 - a third, whose guest's window is minimised: the host says that the duel waits, and that the
@@ -124,12 +125,24 @@ def join(browser, host, link):
     check("the host says the guest has joined", until(lambda: host.said(JOINED)), str(host.page.console()[-5:]))
     check("the guest says it has joined", until(lambda: guest.said("Joined the network duel at " + link)),
           str(guest.page.console()[-5:]))
+    for player, ship in ((host, "left"), (guest, "right")):
+        told = "You fly the %s ship: W A S D or the arrows, and Left or Right Ctrl or Space to fire" % ship
+        check("each page tells its player which ship is theirs: " + ship, until(lambda: player.said(told)),
+              str(player.page.console()[-5:]))
     return guest
 
 
 def pilots_duel(host, guest, where):
-    """o p p Enter from the host: two computer pilots end their duel in the same result on both."""
-    host.page.press("o", "p", "p", "Enter")
+    """Each player gives their own ship to the computer pilot, the host with o (seen on the
+    guest's page before it goes on) and the guest with p p, then the guest's Enter: two
+    computer pilots end their duel in the same result on both."""
+    before = guest.picture()
+    host.page.press("o", "p")
+    changed = until(lambda: shot.differ(before, guest.picture(), shot.CHOICE_BOXES[0]) > 0.2)
+    check(where + "the host's o changes the left ship's choice, on the guest's page too", changed)
+    check(where + "the host's p does not change the right ship's",
+          shot.differ(before, guest.picture(), shot.CHOICE_BOXES[1]) < 0.05)
+    guest.page.press("p", "p", "Enter")
     ended = both(host, guest, "result", PILOTS)
     check(where + "two computer pilots end their duel on both pages", ended, host.last + " / " + guest.last)
     if ended:
@@ -198,10 +211,10 @@ def guest_goes(host, guest, goes):
 
 
 def plays_on(host):
-    host.page.key("s")
-    check("the host plays on at one keyboard", until(lambda: shot.blue_at(host.picture(), LEFT_SHIP_DOWN)),
-          host.last)
-    host.page.key("s", down=False)
+    """The host's duel, of two computer pilots by now, goes on: its ships move."""
+    before = host.picture()
+    moves = until(lambda: host.says("duel") and shot.differ(before, host.picture()) > 0.002)
+    check("the host plays on at one keyboard", moves, host.last)
 
 
 def guest_away(browser, server, host):

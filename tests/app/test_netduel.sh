@@ -7,12 +7,18 @@
 #   the host player steers with the arrows and fires with Right Ctrl, the guest fires with
 #   Left Ctrl, and each flies their own ship (the host the left one, the guest the right one):
 #   both are hit. The games compare their digests as they play, and nothing differs.
-# - Escape from the guest goes back to the menu on both; o p p and Enter from the host, a duel
-#   of two computer pilots to its end: the same result on both (the seed is shared).
+# - Escape from the guest goes back to the menu on both; the host's o and the guest's p p and
+#   Enter (each chooses only their own ship), a duel of two computer pilots to its end: the
+#   same result on both (the seed is shared).
 # - Then again through a relay that holds every packet 50 ms each way (100 ms of round trip):
 #   a duel of two computer pilots, the same on both; the guest killed in the middle: the host
 #   says so and goes on at one keyboard, Escape back to the menu and out, status 0.
 # - Escape in the menu from either ends both games with status 0; the other is told.
+# - Then through a relay that loses 5 % of the datagrams and reorders some: in the menu the
+#   guest's o and the host's p change nothing; 40 key changes in one frame from the guest and
+#   keys mashed on both while the guest's game stalls leave the duel going, the host saying
+#   the link unsteady and steady again; the guest's arrows never move the left ship; a duel of
+#   two computer pilots with an outage of 3 s plays to its end, the same on both.
 # Every step waits for what it needs, with a generous deadline; nothing waits a fixed time.
 set -u
 build=$(cd "$1" && pwd)
@@ -33,8 +39,9 @@ host_display=$DISPLAY
 guest_display=:$(cat "$work/guest-display")
 
 # on_guest COMMAND...: COMMAND on the guest's X server, with its game's window and process.
-on_guest() { DISPLAY=$guest_display window=$guest_window pid=$guest_pid "$@"; }
-on_host() { DISPLAY=$host_display window=$host_window pid=$host_pid "$@"; }
+# $who names the side in the file names of each side's pictures (see keep).
+on_guest() { DISPLAY=$guest_display window=$guest_window pid=$guest_pid who=guest "$@"; }
+on_host() { DISPLAY=$host_display window=$host_window pid=$host_pid who=host "$@"; }
 both() { on_host "$@" && on_guest "$@"; }
 both_read() { both says "$1"; }
 
@@ -57,11 +64,39 @@ start_pair() {
     until_true $deadline both_read menu
     check "both show the menu" $? "host: $(on_host reading), guest: $(on_guest reading)"
 }
-# pilots_duel: o p p and Enter from the host: both show a duel of two computer pilots.
+# shot_py CODE ARGS...: CODE in Python, with tests/support/shot.py as `shot` and ARGS in sys.argv.
+shot_py() { /usr/bin/python3 -c "import sys; sys.path.insert(0, '$source/tests/support'); import shot; $1" "${@:2}"; }
+# The menu's pictures of the two ships' choices, in the game's 640 by 480 picture.
+left_choice_box="120 285 270 360"
+right_choice_box="370 285 520 360"
+# keep NAME: a shot of this side's window, kept as its NAME.
+keep() { take_lit "$who-$1"; }
+# same_choice SIDE NAME: the window shows the choice of the SIDE (left or right) ship that this
+# side's kept shot NAME shows. The pictures stand still, and those of the arrows and of W A S D
+# differ in only 5 % of the box.
+same_choice() {
+    local box=${1}_choice_box
+    take_lit now && shot_py 'a, b = (shot.load(f) for f in sys.argv[1:3])
+sys.exit(0 if shot.differ(a, b, [int(v) for v in sys.argv[3:7]]) < 0.02 else 1)' \
+        "$work/now.png" "$work/$who-$2.png" ${!box}
+}
+other_choice() { ! same_choice "$@"; }
+# red_at X0 Y0 X1 Y1: the window shows a part of the red ship in the box.
+red_at() {
+    take now && shot_py 'sys.exit(0 if shot.red_at(shot.load(sys.argv[1]), [int(v) for v in sys.argv[2:6]]) else 1)' \
+        "$work/now.png" "$@"
+}
+# pilots_duel: from the menu of the start (W A S D on the left, the arrows on the right), the
+# host's o and the guest's p p, each choosing the computer for their own ship, and the
+# guest's Enter once the host's o is on its screen: both show a duel of two computer pilots.
 pilots_duel() {
-    on_host xdotool key o key p key p key Return
+    on_guest keep choices
+    on_host xdotool key o
+    until_true $deadline on_guest other_choice left choices
+    check "o from the host: the left ship's choice changes on the guest's screen" $? "$(on_guest reading)"
+    on_guest xdotool key p key p key Return
     until_true $deadline both in_duel
-    check "o p p Enter from the host: a duel on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+    check "then p p Enter from the guest: a duel on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
 }
 nothing_differs() {
     ! grep -q differ "$host_err" "$guest_err"
@@ -118,10 +153,7 @@ relay_port=$(free_udp_port)
 "$source/tests/support/udprelay.py" "$relay_port" "$port" 50 2>"$work/relay.log" &
 relay=$!
 start_pair "$relay_port" || { finish; exit; }
-on_host xdotool key o key p key p key Return
-until_true $deadline both in_duel
-check "100 ms round trip: a duel of two computer pilots on both" $? \
-    "host: $(on_host reading), guest: $(on_guest reading)"
+pilots_duel
 until_true $deadline both one_hit
 check "100 ms round trip: a ship is hit, on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
 kill -KILL "$guest_pid"
@@ -137,5 +169,109 @@ on_host xdotool key Escape
 on_host ended_with "$host_pid" 0
 check "and Escape ends it with status 0" $? "status $status: $(cat "$host_err")"
 kill "$relay" 2>/dev/null
+
+# Through a relay that loses 5 % of the datagrams each way and holds some back behind the next
+# (the same ones every run: a seed), with an outage of every datagram on cue (SIGUSR1).
+unsteady="The link to the other game is unsteady; the network duel waits"
+steady="The link is steady again; the network duel goes on"
+# times LINE FILE: how many times FILE holds LINE, whole.
+times() { grep -c -F -x "$1" "$2"; }
+port=$(free_udp_port)
+relay_port=$(free_udp_port)
+"$source/tests/support/udprelay.py" "$relay_port" "$port" 10 --loss 5 --reorder --seed 7 --outage-for 3 \
+    2>"$work/lossy-relay.log" &
+relay=$!
+start_pair "$relay_port" || { finish; exit; }
+lossy="5 % loss"
+
+# In the menu each player changes only their own ship's choice: the guest's o and the host's
+# p change nothing on either screen, and the p and the o that follow them, which do, show that
+# they have come and gone.
+both keep menu
+on_guest xdotool key o key p
+until_true $deadline both other_choice right menu
+check "$lossy: p from the guest: the right ship's choice changes on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+both same_choice left menu
+check "$lossy: o from the guest before it changes the left ship's on neither" $? "$(on_host reading)"
+both keep menu
+on_host xdotool key p key o
+until_true $deadline both other_choice left menu
+check "$lossy: o from the host: the left ship's choice changes on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+both same_choice right menu
+check "$lossy: p from the host before it changes the right ship's on neither" $? "$(on_guest reading)"
+both keep computer-left  # the computer flies the left ship: the host's o chose it
+on_host xdotool key o
+until_true $deadline both other_choice left computer-left
+check "$lossy: o from the host again: the arrows on the left, W A S D on the right" $? "host: $(on_host reading)"
+
+# 20 letters typed into the guest's window while its game is stopped come in one pass: 40 key
+# changes in one frame, beyond a frame's 32. Then the guest's Enter starts the duel on both.
+kill -STOP "$guest_pid"
+on_guest xdotool type --delay 20 abcdefghijklmnqrstuv
+kill -CONT "$guest_pid"
+on_guest xdotool key Return
+until_true $deadline both in_duel
+check "$lossy: 40 key changes in one frame from the guest, then Enter: a duel on both" $? \
+    "host: $(on_host reading), guest: $(on_guest reading); $(cat "$guest_err")"
+
+# The guest's arrows steer the right ship alone: held until the right ship has crossed to the
+# bottom left corner, they never bring the left ship down.
+on_guest xdotool keydown Down keydown Left
+until_true $deadline on_host red_at 0 420 250 480
+check "$lossy: the guest's Down and Left bring the right ship to the bottom left" $? "$(on_host reading)"
+! on_host left_ship_down && ! on_guest left_ship_down
+check "$lossy: and the left ship stays where it was" $? "host: $(on_host reading)"
+on_guest xdotool keyup Down keyup Left
+
+# Keys mashed on both while the guest's game stalls for a second: the host says the link is
+# unsteady and, once the guest is back, steady again; the duel goes on.
+kill -STOP "$guest_pid"
+until_true $deadline said "$unsteady" "$host_err"
+check "$lossy: the guest stopped: the host says the link is unsteady" $? "$(cat "$host_err")"
+on_host xdotool type --delay 20 wasdqwasdq
+on_guest xdotool type --delay 20 wasdqwasdq
+kill -CONT "$guest_pid"
+until_true $deadline said "$steady" "$host_err"
+check "$lossy: the guest back: the host says it is steady again" $? "$(cat "$host_err")"
+until_true $deadline both in_duel
+check "$lossy: the duel goes on on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+
+# A duel of two computer pilots with an outage of 3 s in the middle: each game says the link
+# is unsteady, then steady again, and the duel plays to its end on both, the same.
+on_guest xdotool key Escape
+until_true $deadline both_read menu
+check "$lossy: Escape from the guest: the menu on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+on_host xdotool key o key o
+until_true $deadline on_guest same_choice left computer-left
+check "$lossy: o o from the host: the computer on the left, on the guest's screen" $? "$(on_guest reading)"
+on_guest xdotool key p key Return
+until_true $deadline both in_duel
+check "$lossy: then p Enter from the guest: a duel of two computer pilots on both" $? \
+    "host: $(on_host reading), guest: $(on_guest reading)"
+before_host=$(times "$steady" "$host_err") before_guest=$(times "$steady" "$guest_err")
+kill -USR1 "$relay"
+steady_again() {
+    [ "$(times "$steady" "$host_err")" -gt "$before_host" ] && [ "$(times "$steady" "$guest_err")" -gt "$before_guest" ]
+}
+until_true $deadline steady_again
+check "$lossy: an outage of 3 s: both say the link is unsteady, then steady again" $? \
+    "host: $(cat "$host_err"); guest: $(cat "$guest_err")"
+until_true 600 both_read result
+check "$lossy: the computer pilots' duel ends on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
+on_host take_lit host-result && on_guest take_lit guest-result
+[ "$("$shot" differ "$work/host-result.png" "$work/guest-result.png")" = 0.0000 ]
+check "$lossy: with the same result" $? "$("$shot" differ "$work/host-result.png" "$work/guest-result.png") of it differs"
+! grep -q -e differ -e "sent what a network duel does not" -e silent "$host_err" "$guest_err"
+check "$lossy: the two games never differ nor part" $? "host: $(cat "$host_err"); guest: $(cat "$guest_err")"
+on_guest xdotool key x
+until_true $deadline both_read menu
+on_guest xdotool key Escape
+on_host ended_with "$host_pid" 0
+check "$lossy: Escape in the menu from the guest ends the host's game with status 0" $? "status $status"
+on_guest ended_with "$guest_pid" 0
+check "$lossy: and the guest's" $? "status $status"
+kill "$relay" 2>/dev/null
+wait "$relay" 2>/dev/null
+cat "$work/lossy-relay.log"
 
 finish

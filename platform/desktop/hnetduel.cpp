@@ -430,8 +430,12 @@ void HNetDuel::keepDoor()
         if (!called.since)
             called.since = now;
         const uint32_t waited = now - called.since;
-        if ((halfOpen(*at) && waited > NET_CONNECT_MS) || (called.connected && waited > NET_HELLO_WAIT_MS))
+        if ((halfOpen(*at) && waited > NET_CONNECT_MS) || (called.connected && waited > NET_HELLO_WAIT_MS)) {
             letGo(at, "");
+        } else if (!halfOpen(*at) && !called.connected && waited > NET_HELLO_WAIT_MS) {
+            enet_peer_reset(at);  // refused already, and slow to take its leave
+            called = Caller{};
+        }
     }
     turnedAway += connectsTurnedAway;
     connectsTurnedAway = 0;

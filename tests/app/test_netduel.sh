@@ -174,8 +174,10 @@ kill "$relay" 2>/dev/null
 # (the same ones every run: a seed), with an outage of every datagram on cue (SIGUSR1).
 unsteady="The link to the other game is unsteady; the network duel waits"
 steady="The link is steady again; the network duel goes on"
-# times LINE FILE: how many times FILE holds LINE, whole.
+# times LINE FILE: how many times FILE holds LINE, whole; said_more LINE FILE COUNT: more than
+# COUNT times.
 times() { grep -c -F -x "$1" "$2"; }
+said_more() { [ "$(times "$1" "$2")" -gt "$3" ]; }
 port=$(free_udp_port)
 relay_port=$(free_udp_port)
 "$source/tests/support/udprelay.py" "$relay_port" "$port" 10 --loss 5 --reorder --seed 7 --outage-for 3 \
@@ -225,13 +227,14 @@ on_guest xdotool keyup Down keyup Left
 
 # Keys mashed on both while the guest's game stalls for a second: the host says the link is
 # unsteady and, once the guest is back, steady again; the duel goes on.
+unsteady_before=$(times "$unsteady" "$host_err") steady_before=$(times "$steady" "$host_err")
 kill -STOP "$guest_pid"
-until_true $deadline said "$unsteady" "$host_err"
+until_true $deadline said_more "$unsteady" "$host_err" "$unsteady_before"
 check "$lossy: the guest stopped: the host says the link is unsteady" $? "$(cat "$host_err")"
 on_host xdotool type --delay 20 wasdqwasdq
 on_guest xdotool type --delay 20 wasdqwasdq
 kill -CONT "$guest_pid"
-until_true $deadline said "$steady" "$host_err"
+until_true $deadline said_more "$steady" "$host_err" "$steady_before"
 check "$lossy: the guest back: the host says it is steady again" $? "$(cat "$host_err")"
 until_true $deadline both in_duel
 check "$lossy: the duel goes on on both" $? "host: $(on_host reading), guest: $(on_guest reading)"
@@ -248,11 +251,9 @@ on_guest xdotool key p key Return
 until_true $deadline both in_duel
 check "$lossy: then p Enter from the guest: a duel of two computer pilots on both" $? \
     "host: $(on_host reading), guest: $(on_guest reading)"
-before_host=$(times "$steady" "$host_err") before_guest=$(times "$steady" "$guest_err")
+host_before=$(times "$steady" "$host_err") guest_before=$(times "$steady" "$guest_err")
 kill -USR1 "$relay"
-steady_again() {
-    [ "$(times "$steady" "$host_err")" -gt "$before_host" ] && [ "$(times "$steady" "$guest_err")" -gt "$before_guest" ]
-}
+steady_again() { said_more "$steady" "$host_err" "$host_before" && said_more "$steady" "$guest_err" "$guest_before"; }
 until_true $deadline steady_again
 check "$lossy: an outage of 3 s: both say the link is unsteady, then steady again" $? \
     "host: $(cat "$host_err"); guest: $(cat "$guest_err")"

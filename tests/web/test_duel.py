@@ -211,10 +211,13 @@ def guest_goes(host, guest, goes):
 
 
 def plays_on(host):
-    """The host's duel, of two computer pilots by now, goes on: its ships move."""
+    """The host's duel goes on at its keyboard: its ships move, the left one by the host's S
+    where keys steer it, both by the computer pilots where they fly them."""
     before = host.picture()
+    host.page.key("s")
     moves = until(lambda: host.says("duel") and shot.differ(before, host.picture()) > 0.002)
     check("the host plays on at one keyboard", moves, host.last)
+    host.page.key("s", down=False)
 
 
 def guest_away(browser, server, host):

@@ -66,19 +66,15 @@ start_pair() {
 }
 # shot_py CODE ARGS...: CODE in Python, with tests/support/shot.py as `shot` and ARGS in sys.argv.
 shot_py() { /usr/bin/python3 -c "import sys; sys.path.insert(0, '$source/tests/support'); import shot; $1" "${@:2}"; }
-# The menu's pictures of the two ships' choices, in the game's 640 by 480 picture.
-left_choice_box="120 285 270 360"
-right_choice_box="370 285 520 360"
 # keep NAME: a shot of this side's window, kept as its NAME.
 keep() { take_lit "$who-$1"; }
 # same_choice SIDE NAME: the window shows the choice of the SIDE (left or right) ship that this
-# side's kept shot NAME shows. The pictures stand still, and those of the arrows and of W A S D
-# differ in only 5 % of the box.
+# side's kept shot NAME shows, where the menu shows it (shot.CHOICE_BOXES). The pictures stand
+# still, and those of the arrows and of W A S D differ in only an eighth of the box.
 same_choice() {
-    local box=${1}_choice_box
     take_lit now && shot_py 'a, b = (shot.load(f) for f in sys.argv[1:3])
-sys.exit(0 if shot.differ(a, b, [int(v) for v in sys.argv[3:7]]) < 0.02 else 1)' \
-        "$work/now.png" "$work/$who-$2.png" ${!box}
+sys.exit(0 if shot.differ(a, b, shot.CHOICE_BOXES[sys.argv[3] == "right"]) < 0.02 else 1)' \
+        "$work/now.png" "$work/$who-$2.png" "$1"
 }
 other_choice() { ! same_choice "$@"; }
 # red_at X0 Y0 X1 Y1: the window shows a part of the red ship in the box.

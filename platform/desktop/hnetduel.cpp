@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -137,13 +138,20 @@ static int ENET_CALLBACK admitOnePerAddress(ENetHost* enet, ENetEvent*)
 {
     if (enet->receivedDataLength < 2)
         return 1;
-    const unsigned id = (enet->receivedData[0] << 8 | enet->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    const uint8_t* data = enet->receivedData;
+    const unsigned id = (data[0] << 8 | data[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
     if (id != ENET_PROTOCOL_MAXIMUM_PEER_ID)
         return 0;  // for a peer: ENet takes it only from that peer's address
+    // The attempt's own number, as ENet keeps it: a CONNECT sent again carries the same.
+    const std::size_t at = ((data[0] & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2) +
+                           offsetof(ENetProtocolConnect, connectID);
+    enet_uint32 attempt = 0;
+    if (enet->receivedDataLength >= at + sizeof attempt)
+        std::memcpy(&attempt, data + at, sizeof attempt);
     bool free = false;
     for (const ENetPeer* peer = enet->peers; peer < enet->peers + enet->peerCount; peer++) {
         if (halfOpen(*peer) && peer->address.host == enet->receivedAddress.host) {
-            if (peer->address.port == enet->receivedAddress.port)
+            if (peer->address.port == enet->receivedAddress.port && peer->connectID == attempt)
                 return 0;  // the same attempt again, which ENet knows and leaves unanswered
             connectsTurnedAway++;
             return 1;
@@ -221,6 +229,8 @@ HNetDuel* HNetDuel::startAsAsked()
         enet_peer_timeout(peer, 32, NET_SILENCE_MS, NET_SILENCE_MS);
         auto* duel = new HNetDuel(false, enet, where, code);
         duel->looking = lan;
+        duel->hostAddress = address;
+        duel->caller(peer).since = duel->joinSince = ticks();
         if (lan)
             tell("Looking for a network duel on the local network, on port %d", address.port);
         else
@@ -308,7 +318,8 @@ void HNetDuel::connect(ENetPeer* connected)
         return;
     }
     called.connected = true;
-    called.since = ticks();
+    if (host || !called.since)
+        called.since = ticks();
     called.seal = std::make_unique<HNetSeal>(host, code);
     if (host)
         return;
@@ -415,13 +426,35 @@ void HNetDuel::receive(ENetPeer* from, const uint8_t* bytes, std::size_t size)
     }
 }
 
+// A guest whose join has not opened the seal within three seconds knocks again: a busy guest may
+// have been let go by the host without a word. After ten seconds it gives up.
+void HNetDuel::knockAgain()
+{
+    if (peer || lockstep.state() != HLockstep::State::WAITING)
+        return;
+    const uint32_t now = ticks();
+    ENetPeer* trying = enet->peers;  // a guest's only one
+    Caller& called = caller(trying);
+    if (now - called.since <= static_cast<uint32_t>(NET_HELLO_WAIT_MS))
+        return;
+    enet_peer_reset(trying);
+    called = Caller{};
+    if (now - joinSince >= static_cast<uint32_t>(NET_SILENCE_MS))
+        return disconnect(trying);
+    ENetPeer* again = enet_host_connect(enet, &hostAddress, 1, 0);
+    if (!again)
+        return disconnect(trying);
+    enet_peer_timeout(again, 32, NET_SILENCE_MS, NET_SILENCE_MS);
+    caller(again).since = now;
+}
+
 // The door's rounds: callers that take too long are let go without a word, and the strangers
 // turned away are said, at most once every ten seconds: by the sentence of their own where
 // there was one alone, else by their number.
 void HNetDuel::keepDoor()
 {
     if (!host)
-        return;
+        return knockAgain();
     const uint32_t now = ticks();
     for (ENetPeer* at = enet->peers; at < enet->peers + enet->peerCount; at++) {
         Caller& called = caller(at);

@@ -68,6 +68,7 @@ private:
     void handshake(ENetPeer* peer, const uint8_t* bytes, std::size_t size);
     void letGo(ENetPeer* peer, const std::string& sentence);
     void keepDoor();
+    void knockAgain();
     Caller& caller(ENetPeer* peer) { return callers[peer - enet->peers]; }
 
     bool        host;
@@ -77,6 +78,8 @@ private:
     Caller      callers[NET_PEERS];
     HLockstep   lockstep;
     bool        looking = false;   // asks the local network for a host, until one answers
+    ENetAddress hostAddress{};     // the guest's host, or the broadcast
+    uint32_t    joinSince = 0;     // the guest began to join
     int         turnedAway = 0;    // strangers turned away since the door last spoke
     std::string doorSentence;      // the last of them that had a sentence of its own
     uint32_t    doorSpokeAt = 0;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A network duel between two games on this machine, each in a window on an X server of its
 # own, with real keys sent to each (xdotool); every packet stays on the loopback:
-#   tests/app/test_netduel.sh BUILD_DIR SOURCE_DIR
+#   tests/app/test_netduel.sh BUILD_DIR SOURCE_DIR [lossy]
+# runs the first four parts below, or with `lossy` the fifth alone.
 # - The host waits; the guest joins; both say so. Enter from the host starts the duel on both;
 #   the host player steers with the arrows and fires with Right Ctrl, the guest fires with
 #   Left Ctrl, and each flies their own ship (the host the left one, the guest the right one):
@@ -99,6 +100,7 @@ nothing_differs() {
     check "$1: the two games never differ" $? "host: $(cat "$host_err"); guest: $(cat "$guest_err")"
 }
 
+if [ "${3:-}" != lossy ]; then
 port=$(free_udp_port)
 start_pair "$port" || { finish; exit; }
 
@@ -165,7 +167,9 @@ on_host xdotool key Escape
 on_host ended_with "$host_pid" 0
 check "and Escape ends it with status 0" $? "status $status: $(cat "$host_err")"
 kill "$relay" 2>/dev/null
+fi
 
+if [ "${3:-}" = lossy ]; then
 # Through a relay that loses 5 % of the datagrams each way and holds some back behind the next
 # (the same ones every run: a seed), with an outage of every datagram on cue (SIGUSR1).
 unsteady="The link to the other game is unsteady; the network duel waits"
@@ -270,5 +274,6 @@ check "$lossy: and the guest's" $? "status $status"
 kill "$relay" 2>/dev/null
 wait "$relay" 2>/dev/null
 cat "$work/lossy-relay.log"
+fi
 
 finish

@@ -131,6 +131,14 @@ static bool halfOpen(const ENetPeer& peer)
     return peer.state > ENET_PEER_STATE_DISCONNECTED && peer.state < ENET_PEER_STATE_CONNECTED;
 }
 
+// Whether the datagram ENet has just received is for no peer: an attempt to connect. One for a
+// peer ENet takes only from that peer's own address.
+static bool forNoPeer(const ENetHost* enet)
+{
+    const uint8_t* data = enet->receivedData;
+    return (((data[0] << 8) | data[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID) == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
+
 // Every datagram that comes to a waiting host, before ENet reads it: a connection attempt (no
 // peer of its own yet) goes on only where no other from its address is half open and a peer is
 // free, so that one address cannot hold the door nor draw more than two answers at a time.
@@ -138,12 +146,11 @@ static int ENET_CALLBACK admitOnePerAddress(ENetHost* enet, ENetEvent*)
 {
     if (enet->receivedDataLength < 2)
         return 1;
-    const uint8_t* data = enet->receivedData;
-    const unsigned id = (data[0] << 8 | data[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
-    if (id != ENET_PROTOCOL_MAXIMUM_PEER_ID)
-        return 0;  // for a peer: ENet takes it only from that peer's address
+    if (!forNoPeer(enet))
+        return 0;
     // The attempt's own number, as ENet keeps it: a CONNECT sent again carries the same.
-    const std::size_t at = ((data[0] & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2) +
+    const uint8_t* data = enet->receivedData;
+    const std::size_t at = ((data[0] << 8 & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2) +
                            offsetof(ENetProtocolConnect, connectID);
     enet_uint32 attempt = 0;
     if (enet->receivedDataLength >= at + sizeof attempt)
@@ -166,10 +173,7 @@ static int ENET_CALLBACK admitOnePerAddress(ENetHost* enet, ENetEvent*)
 // is at its door.
 static int ENET_CALLBACK admitNoOne(ENetHost* enet, ENetEvent*)
 {
-    if (enet->receivedDataLength < 2)
-        return 1;
-    const unsigned id = (enet->receivedData[0] << 8 | enet->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
-    return id == ENET_PROTOCOL_MAXIMUM_PEER_ID ? 1 : 0;
+    return enet->receivedDataLength < 2 || forNoPeer(enet) ? 1 : 0;
 }
 
 // The guest's side: HOST[:PORT][/CODE] into the address, the code and the duel's place.
@@ -352,10 +356,10 @@ void HNetDuel::disconnect(ENetPeer* gone)
 }
 
 // A caller this door will not have: let go at once, and counted among the strangers.
-void HNetDuel::letGo(ENetPeer* caller, const std::string& sentence)
+void HNetDuel::letGo(ENetPeer* from, const std::string& sentence)
 {
-    enet_peer_reset(caller);
-    this->caller(caller) = Caller{};
+    enet_peer_reset(from);
+    caller(from) = Caller{};
     turnedAway++;
     if (!sentence.empty())
         doorSentence = sentence;
@@ -371,46 +375,41 @@ void HNetDuel::handshake(ENetPeer* from, const uint8_t* bytes, std::size_t size)
         enet_peer_send(from, 0, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(enet);
     }
-    const std::string where = lockstep.place();
-    switch (step) {
-    case HNetSeal::Step::GOING:
-        return;
-    case HNetSeal::Step::OPEN:
+    if (step == HNetSeal::Step::OPEN) {
         peer = from;
         enet_peer_timeout(peer, 32, NET_SILENCE_MS, NET_SILENCE_MS);
         lockstep.connected();
-        return;
-    case HNetSeal::Step::REFUSED_BUILD:
-        if (!host) {
-            say("The host at " + where + " plays another build (" + called.seal->theirs + ", this is " +
-                netRelease() + "); the game goes on at one keyboard");
-            break;
-        }
-        doorSentence = "A game of another build (" + called.seal->theirs + ") asked to join; it was refused";
-        enet_peer_disconnect_later(from, 0);  // after the refusal, which says the host's release
-        called = Caller{};
-        turnedAway++;
-        return;
-    case HNetSeal::Step::REFUSED_CODE:
-        if (!host) {
-            say("The host at " + where + " asks for its join code, and this game gave another or none; "
-                "the game goes on at one keyboard");
-            break;
-        }
-        enet_peer_disconnect_later(from, 0);
-        called = Caller{};
-        turnedAway++;
-        return;
-    case HNetSeal::Step::STRANGE:
-        if (!host) {
-            say("The other game sent what a network duel does not; it ends, and the game goes on at one keyboard");
-            break;
-        }
-        return letGo(from, "A game that is not a Valdrun network duel tried to join; it was refused");
+    } else if (step != HNetSeal::Step::GOING) {
+        host ? turnAway(from, step) : turnedAwayBy(from, step);
     }
-    // The guest's host would not have it.
+}
+
+// The host's refusal of a caller: told why (its answer has gone), let go, and counted.
+void HNetDuel::turnAway(ENetPeer* from, HNetSeal::Step why)
+{
+    if (why == HNetSeal::Step::STRANGE)
+        return letGo(from, "A game that is not a Valdrun network duel tried to join; it was refused");
+    if (why == HNetSeal::Step::REFUSED_BUILD)
+        doorSentence = "A game of another build (" + caller(from).seal->theirs + ") asked to join; it was refused";
+    enet_peer_disconnect_later(from, 0);  // after the refusal, which says the host's release
+    caller(from) = Caller{};
+    turnedAway++;
+}
+
+// The guest's host would not have it: said, and the game goes on at one keyboard.
+void HNetDuel::turnedAwayBy(ENetPeer* from, HNetSeal::Step why)
+{
+    const std::string where = lockstep.place();
+    if (why == HNetSeal::Step::REFUSED_BUILD)
+        say("The host at " + where + " plays another build (" + caller(from).seal->theirs + ", this is " +
+            netRelease() + "); the game goes on at one keyboard");
+    else if (why == HNetSeal::Step::REFUSED_CODE)
+        say("The host at " + where + " asks for its join code, and this game gave another or none; "
+            "the game goes on at one keyboard");
+    else
+        say("The other game sent what a network duel does not; it ends, and the game goes on at one keyboard");
     enet_peer_disconnect_now(from, 0);
-    called = Caller{};
+    caller(from) = Caller{};
     lockstep.abandon();
 }
 

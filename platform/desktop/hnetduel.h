@@ -66,7 +66,9 @@ private:
     void disconnect(ENetPeer* peer);
     void receive(ENetPeer* peer, const uint8_t* bytes, std::size_t size);
     void handshake(ENetPeer* peer, const uint8_t* bytes, std::size_t size);
-    void letGo(ENetPeer* peer, const std::string& sentence);
+    void turnAway(ENetPeer* from, HNetSeal::Step why);
+    void turnedAwayBy(ENetPeer* from, HNetSeal::Step why);
+    void letGo(ENetPeer* from, const std::string& sentence);
     void keepDoor();
     void knockAgain();
     Caller& caller(ENetPeer* peer) { return callers[peer - enet->peers]; }

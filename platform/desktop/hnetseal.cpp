@@ -131,62 +131,78 @@ HNetSeal::Step HNetSeal::take(const uint8_t* bytes, std::size_t size, bool codel
     answer.clear();
     if (step != Step::GOING || !bytes || size == 0)
         return step = Step::STRANGE;
-    const uint8_t* at = bytes + 1;
-    const uint8_t* end = bytes + size;
     const auto type = static_cast<HSealType>(bytes[0]);
-    if (host && type == HSealType::JOIN && !challenged) {
-        uint32_t magic = 0;
-        for (int i = 0; i < 4 && at < end; i++)
-            magic |= static_cast<uint32_t>(*at++) << (8 * i);
-        if (magic != NET_MAGIC || end - at < 1)
-            return step = Step::STRANGE;
-        const uint8_t protocol = *at++;
-        std::string release;
-        const bool whole = readText(at, end, release) && end - at == static_cast<long>(SEAL_NONCE_BYTES) + 1 &&
-                           at[SEAL_NONCE_BYTES] <= 1;
-        if (!whole && protocol == NET_PROTOCOL)
-            return step = Step::STRANGE;
-        theirs = whole ? release : "protocol " + std::to_string(protocol);  // another protocol's may read otherwise
-        if (!whole || protocol != NET_PROTOCOL || release != netRelease()) {
-            answer = turnAway(HSealRefusal::BUILD);
-            return step;
-        }
-        const bool hasCode = at[SEAL_NONCE_BYTES] == 1;
-        if (!hasCode && !codeless) {
-            answer = turnAway(HSealRefusal::CODE);
-            return step;
-        }
-        deriveKeys(at, nonce, hasCode ? code : std::string());
-        challenged = true;
-        answer = {static_cast<uint8_t>(HSealType::CHALLENGE)};
-        answer.insert(answer.end(), nonce, nonce + sizeof nonce);
-        return step;
-    }
+    if (host && type == HSealType::JOIN && !challenged)
+        return challenge(bytes, size, codeless, answer);
+    if (host && type == HSealType::PROOF && challenged)
+        return admit(bytes, size, answer);
     if (!host && type == HSealType::CHALLENGE && !challenged && size == 1 + SEAL_NONCE_BYTES) {
-        deriveKeys(nonce, at, code);
+        deriveKeys(nonce, bytes + 1, code);
         challenged = true;
         answer = seal({static_cast<uint8_t>(HSealType::PROOF)});
         return step;
     }
     std::vector<uint8_t> opened;
-    const HSealType proof = host ? HSealType::PROOF : HSealType::ADMIT;
-    if (type == proof && challenged) {
-        if (!unseal(bytes, size, opened) || opened.size() != 1) {
-            if (!host)
-                return step = Step::STRANGE;
-            answer = turnAway(HSealRefusal::CODE);
-            return step;
-        }
-        if (host)
-            answer = seal({static_cast<uint8_t>(HSealType::ADMIT)});
+    if (!host && type == HSealType::ADMIT && challenged && unseal(bytes, size, opened) && opened.size() == 1)
         return step = Step::OPEN;
-    }
-    if (!host && type == HSealType::TURN_AWAY && size >= 2) {
-        if (bytes[1] == static_cast<uint8_t>(HSealRefusal::CODE) && size == 2)
-            return step = Step::REFUSED_CODE;
-        at = bytes + 2;
-        if (bytes[1] == static_cast<uint8_t>(HSealRefusal::BUILD) && readText(at, end, theirs) && at == end)
-            return step = Step::REFUSED_BUILD;
-    }
+    if (!host && type == HSealType::TURN_AWAY)
+        return refused(bytes, size);
     return step = Step::STRANGE;
+}
+
+// The host reads a guest's JOIN: its release and protocol, then its nonce and whether it has
+// a code; it challenges a guest it may take, and turns away another.
+HNetSeal::Step HNetSeal::challenge(const uint8_t* bytes, std::size_t size, bool codeless, std::vector<uint8_t>& answer)
+{
+    const uint8_t* at = bytes + 1;
+    const uint8_t* end = bytes + size;
+    uint32_t magic = 0;
+    for (int i = 0; i < 4 && at < end; i++)
+        magic |= static_cast<uint32_t>(*at++) << (8 * i);
+    if (magic != NET_MAGIC || end - at < 1)
+        return step = Step::STRANGE;
+    const uint8_t protocol = *at++;
+    std::string release;
+    const bool whole = readText(at, end, release) && end - at == static_cast<long>(SEAL_NONCE_BYTES) + 1 &&
+                       at[SEAL_NONCE_BYTES] <= 1;
+    if (!whole && protocol == NET_PROTOCOL)
+        return step = Step::STRANGE;
+    theirs = whole ? release : "protocol " + std::to_string(protocol);  // another protocol's may read otherwise
+    if (!whole || protocol != NET_PROTOCOL || release != netRelease()) {
+        answer = turnAway(HSealRefusal::BUILD);
+        return step;
+    }
+    const bool hasCode = at[SEAL_NONCE_BYTES] == 1;
+    if (!hasCode && !codeless) {
+        answer = turnAway(HSealRefusal::CODE);
+        return step;
+    }
+    deriveKeys(at, nonce, hasCode ? code : std::string());
+    challenged = true;
+    answer = {static_cast<uint8_t>(HSealType::CHALLENGE)};
+    answer.insert(answer.end(), nonce, nonce + sizeof nonce);
+    return step;
+}
+
+// The host checks the guest's PROOF: the seal holds, or the guest does not know the code.
+HNetSeal::Step HNetSeal::admit(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& answer)
+{
+    std::vector<uint8_t> opened;
+    if (!unseal(bytes, size, opened) || opened.size() != 1) {
+        answer = turnAway(HSealRefusal::CODE);
+        return step;
+    }
+    answer = seal({static_cast<uint8_t>(HSealType::ADMIT)});
+    return step = Step::OPEN;
+}
+
+// The guest reads why its host turned it away.
+HNetSeal::Step HNetSeal::refused(const uint8_t* bytes, std::size_t size)
+{
+    if (size == 2 && bytes[1] == static_cast<uint8_t>(HSealRefusal::CODE))
+        return step = Step::REFUSED_CODE;
+    if (size <= 2 || bytes[1] != static_cast<uint8_t>(HSealRefusal::BUILD))
+        return step = Step::STRANGE;
+    const uint8_t* at = bytes + 2;
+    return step = readText(at, bytes + size, theirs) && at == bytes + size ? Step::REFUSED_BUILD : Step::STRANGE;
 }

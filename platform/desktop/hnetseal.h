@@ -66,6 +66,9 @@ public:
     std::string theirs;  // REFUSED_BUILD: the other game's release and protocol
 
 private:
+    Step challenge(const uint8_t* bytes, std::size_t size, bool codeless, std::vector<uint8_t>& answer);
+    Step admit(const uint8_t* bytes, std::size_t size, std::vector<uint8_t>& answer);
+    Step refused(const uint8_t* bytes, std::size_t size);
     std::vector<uint8_t> turnAway(HSealRefusal why);
     void deriveKeys(const uint8_t* guestNonce, const uint8_t* hostNonce, const std::string& code);
     void mac(const uint8_t* key, uint64_t sequence, const uint8_t* bytes, std::size_t size, uint8_t* tag) const;

@@ -33,6 +33,22 @@ constexpr const char* LEFT_WON_FILE = "won_l.jpg";
 constexpr const char* RIGHT_WON_FILE = "won_r.jpg";
 constexpr const char* DRAW_FILE = "remiza.jpg";
 
+// The sounds. The game plays without them, silently; a page fetches them after the menu's
+// first picture.
+constexpr const char* LEFT_SHOT_SOUND_FILE = "shot_left.wav";
+constexpr const char* RIGHT_SHOT_SOUND_FILE = "shot_right.wav";
+constexpr const char* LEFT_HIT_SOUND_FILE = "hit_left.wav";
+constexpr const char* RIGHT_HIT_SOUND_FILE = "hit_right.wav";
+constexpr const char* BOUNCE_SOUND_FILE = "bounce.wav";
+constexpr const char* LOW_SOUND_FILE = "low.wav";            // a ship down to 20 hit points
+constexpr const char* DESTROYED_SOUND_FILE = "destroyed.wav";  // the end of a duel
+constexpr const char* CHOICE_SOUND_FILE = "choice.wav";      // the menu's change of a control
+constexpr const char* START_SOUND_FILE = "start.wav";        // the menu's start of a duel
+constexpr const char* WIN_SOUND_FILE = "win.wav";
+constexpr const char* DRAW_SOUND_FILE = "draw.wav";
+constexpr const char* MENU_MUSIC_FILE = "menu_theme.ogg";
+constexpr const char* DUEL_MUSIC_FILE = "duel_theme.ogg";
+
 // What the game opens before its menu is first drawn: the settings and the menu's own files
 // (with the pictures their models name). A page downloads these first and the rest while the
 // menu shows (tools/web/page.py reads this list).
@@ -48,4 +64,14 @@ constexpr const char* const DATA_FILES[] = {
     LEFT_SHIP_FILE,      PROJECTILE_FILE,    RIGHT_LIFE_BAR_FILE, LEFT_LIFE_BAR_FILE,
     RIGHT_SHOT_FILE,     LEFT_SHOT_FILE,     LEFT_WON_FILE,       RIGHT_WON_FILE,
     DRAW_FILE,
+};
+
+// The sounds, apart: effects (16-bit WAV at 44,100 Hz) and music (Ogg Vorbis loops).
+constexpr const char* const SOUND_EFFECT_FILES[] = {
+    LEFT_SHOT_SOUND_FILE, RIGHT_SHOT_SOUND_FILE, LEFT_HIT_SOUND_FILE, RIGHT_HIT_SOUND_FILE,
+    BOUNCE_SOUND_FILE,    LOW_SOUND_FILE,        DESTROYED_SOUND_FILE, CHOICE_SOUND_FILE,
+    START_SOUND_FILE,     WIN_SOUND_FILE,        DRAW_SOUND_FILE,
+};
+constexpr const char* const MUSIC_FILES[] = {
+    MENU_MUSIC_FILE, DUEL_MUSIC_FILE,
 };

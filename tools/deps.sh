@@ -20,7 +20,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox fluxbox icewm i3-wm wmctrl bc gdb
   clang libclang-rt-14-dev
   lib3ds-dev libassimp-dev
-  python3 python3-pil fonts-dejavu-core fonts-dejavu-extra
+  python3 python3-pil fonts-dejavu-core fonts-dejavu-extra python3-numpy vorbis-tools
   lintian appstream desktop-file-utils man-db groff-base
   chromium
   # the network duel's page test makes a network of its own

@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Checks the sounds of a data folder; prints each fault, exits 1 on any.
+
+    tools/soundgen/check.py [DATA_DIR]
+
+Every sound the game names (SOUND_EFFECT_FILES and MUSIC_FILES of app/hdatafiles.h) must be
+there: effects as 16-bit PCM WAV at 44,100 Hz, no longer than their parts in a duel allow;
+music as Ogg Vorbis at 44,100 Hz, loops of at least MUSIC_SECONDS that join without a click
+(the step from the last sample to the first no larger than the largest step inside), all of
+it within MUSIC_BYTES. Nothing may peak above PEAK_DB, the music as oggdec decodes it, and
+every effect must stand EFFECT_OVER_MUSIC_DB above the loudest music (pcm.active_rms).
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import wave
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(REPO, "tools", "artgen"))
+
+import game  # noqa: E402
+import pcm  # noqa: E402
+
+RATE = 44100
+PEAK_DB = -1.0
+EFFECT_OVER_MUSIC_DB = 8.0
+MUSIC_SECONDS = 45.0
+MUSIC_BYTES = 600 * 1024
+# The longest each effect may last, seconds, by its constant in app/hdatafiles.h: a shot and
+# a hit come many times a second in a duel, the jingles play over a still picture.
+LONGEST = {
+    "LEFT_SHOT_SOUND_FILE": 0.25, "RIGHT_SHOT_SOUND_FILE": 0.25,
+    "LEFT_HIT_SOUND_FILE": 0.35, "RIGHT_HIT_SOUND_FILE": 0.35,
+    "BOUNCE_SOUND_FILE": 0.5, "LOW_SOUND_FILE": 0.6, "DESTROYED_SOUND_FILE": 2.5,
+    "CHOICE_SOUND_FILE": 0.15, "START_SOUND_FILE": 1.0,
+    "WIN_SOUND_FILE": 3.0, "DRAW_SOUND_FILE": 3.0,
+}
+
+
+def vorbis_rate(path):
+    """The sample rate in an Ogg Vorbis file's first packet, or None if it does not start so."""
+    with open(path, "rb") as source:
+        head = source.read(27 + 255 + 30)
+    if len(head) < 27 or head[:4] != b"OggS":
+        return None
+    packet = 27 + head[26]
+    if head[packet:packet + 7] != b"\x01vorbis" or len(head) < packet + 16:
+        return None
+    return struct.unpack("<I", head[packet + 12:packet + 16])[0]
+
+
+def check_effect(path, longest, faults):
+    """The effect's samples, or None when it cannot be read as the game needs it."""
+    name = os.path.basename(path)
+    try:
+        samples, rate, bits, _ = pcm.read_wav(path)
+    except (wave.Error, EOFError) as error:
+        faults.append("%s: not a PCM WAV file (%s)" % (name, error))
+        return None
+    if bits != 16 or rate != RATE:
+        faults.append("%s: %d-bit at %d Hz, wanted 16-bit at %d Hz" % (name, bits, rate, RATE))
+        return None
+    if samples.shape[1] > longest * rate:
+        faults.append("%s: %.3f s, longer than %g s" % (name, samples.shape[1] / rate, longest))
+    return samples
+
+
+def check_music(path, faults):
+    """The music's decoded samples, or None when it cannot be read as the game needs it."""
+    name = os.path.basename(path)
+    rate = vorbis_rate(path)
+    if rate is None:
+        faults.append("%s: not an Ogg Vorbis file" % name)
+        return None
+    if rate != RATE:
+        faults.append("%s: %d Hz, wanted %d Hz" % (name, rate, RATE))
+        return None
+    try:
+        samples, _, _, _ = pcm.decode_ogg(path)
+    except subprocess.CalledProcessError as error:
+        faults.append("%s: oggdec cannot decode it: %s" % (name, error.stderr.decode().strip()))
+        return None
+    if samples.shape[1] < MUSIC_SECONDS * RATE:
+        faults.append("%s: %.1f s, shorter than %g s" % (name, samples.shape[1] / RATE,
+                                                         MUSIC_SECONDS))
+    inside = float(np.max(np.abs(np.diff(samples, axis=1))))
+    seam = float(np.max(np.abs(samples[:, 0] - samples[:, -1])))
+    if seam > inside:
+        faults.append("%s: a click where the loop joins, a step of %.4f across the seam, "
+                      "at most %.4f inside" % (name, seam, inside))
+    return samples
+
+
+def check_levels(sounds, music, faults):
+    """sounds and music: file name to samples. Peaks, and the effects over the music."""
+    for name, samples in sorted({**sounds, **music}.items()):
+        if pcm.dbfs(pcm.peak(samples)) > PEAK_DB:
+            faults.append("%s: peaks at %.2f dBFS, above %g dBFS"
+                          % (name, pcm.dbfs(pcm.peak(samples)), PEAK_DB))
+    if not music:
+        return
+    loudest = max(pcm.dbfs(pcm.active_rms(samples)) for samples in music.values())
+    for name, samples in sorted(sounds.items()):
+        level = pcm.dbfs(pcm.active_rms(samples))
+        if level < loudest + EFFECT_OVER_MUSIC_DB:
+            faults.append("%s: %.1f dBFS RMS, less than %g dB over the music's %.1f dBFS"
+                          % (name, level, EFFECT_OVER_MUSIC_DB, loudest))
+
+
+def check(folder):
+    faults = []
+    files = game.data_files()
+    sounds, music = {}, {}
+    present = set(os.listdir(folder))
+    longest = {files[constant]: limit for constant, limit in LONGEST.items()}
+    for name in game.file_list("SOUND_EFFECT_FILES"):
+        if name not in longest:
+            faults.append("%s: no longest length is known for it" % name)
+        elif name in present:
+            sounds[name] = check_effect(os.path.join(folder, name), longest[name], faults)
+    for name in game.file_list("MUSIC_FILES"):
+        if name in present:
+            music[name] = check_music(os.path.join(folder, name), faults)
+    for name in game.file_list("SOUND_EFFECT_FILES") + game.file_list("MUSIC_FILES"):
+        if name not in present:
+            faults.append("%s is missing" % name)
+    size = sum(os.path.getsize(os.path.join(folder, name)) for name in music)
+    if size > MUSIC_BYTES:
+        faults.append("the music takes %d bytes, more than %d" % (size, MUSIC_BYTES))
+    check_levels({n: s for n, s in sounds.items() if s is not None},
+                 {n: s for n, s in music.items() if s is not None}, faults)
+    return faults
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "data")
+    faults = check(folder)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

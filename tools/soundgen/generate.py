@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Rebuilds every sound of the game's data folder from nothing.
+
+    tools/soundgen/generate.py [--data DIR]
+
+Default: data/ of the repository. The same bytes on every run and every machine: the samples
+are made with + - * / and tables only (synth.py), noise is seeded, the music is encoded by
+oggenc with a fixed stream serial. Needs Debian's python3-numpy and vorbis-tools.
+"""
+
+import argparse
+import os
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(REPO, "tools", "artgen"))
+
+import effects  # noqa: E402
+import game  # noqa: E402
+import music  # noqa: E402
+import pcm  # noqa: E402
+import synth  # noqa: E402
+
+# Levels, in dBFS: effects by their peak, loud and clear; the music by its RMS, each theme
+# as loud as the other and well under the effects (docs/sound.md).
+EFFECT_PEAK_DB = -3.0
+MUSIC_RMS_DB = -30.0
+# oggenc's quality for the music: low, as both loops share a budget, and mono.
+MUSIC_QUALITY = 0
+
+
+def level(db):
+    return 10.0 ** (db / 20.0)
+
+
+def loudness(signal, rms):
+    """signal scaled to an RMS of rms, over its active part as the checker measures it."""
+    return signal * (rms / pcm.active_rms(signal[np.newaxis, :]))
+
+
+def makers(list_name, table):
+    """The files of a list of app/hdatafiles.h, each with the function that makes it."""
+    files = game.data_files()
+    made = {files[constant]: make for constant, make in table.items()}
+    wanted = game.file_list(list_name)
+    missing = [name for name in wanted if name not in made]
+    if missing or len(made) != len(wanted):
+        raise KeyError("%s and the generator differ: %s" % (list_name, missing or sorted(made)))
+    return [(name, made[name]) for name in wanted]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--data", default=os.path.join(REPO, "data"))
+    args = parser.parse_args()
+    os.makedirs(args.data, exist_ok=True)
+    for name, make in makers("SOUND_EFFECT_FILES", effects.EFFECTS):
+        pcm.write_wav(os.path.join(args.data, name),
+                      synth.normalise(make(), level(EFFECT_PEAK_DB)), synth.RATE)
+    for name, make in makers("MUSIC_FILES", music.THEMES):
+        pcm.encode_ogg(os.path.join(args.data, name),
+                       loudness(make(), level(MUSIC_RMS_DB)), synth.RATE, MUSIC_QUALITY)
+
+
+if __name__ == "__main__":
+    main()

@@ -9,10 +9,13 @@ source "$(dirname "$0")/../support/script.sh"
 
 "$python" "$tree/tools/artgen/generate.py" --data "$work/data" --icons "$work/icons" 2>"$work/err"
 check "generator runs" $? "$(cat "$work/err")"
+# The sounds in data/ are the sound generator's (tests/tools/test_soundgen.sh).
+"$python" "$tree/tools/soundgen/generate.py" --list >"$work/sounds" 2>"$work/err"
+check "the sound generator names its files" $? "$(cat "$work/err")"
 for pair in "data:data" "icons:packaging/icons"; do
     made=$work/${pair%%:*}
     kept=$tree/${pair#*:}
-    listing=$(diff <(ls "$made") <(ls "$kept"))
+    listing=$(diff <(ls "$made") <(ls "$kept" | grep -v -x -F -f "$work/sounds"))
     check "same files in ${pair#*:}" $([ -z "$listing" ]; echo $?) "$listing"
     for file in "$made"/*; do
         name=${file##*/}

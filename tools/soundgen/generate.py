@@ -3,6 +3,7 @@
 """Rebuilds every sound of the game's data folder from nothing.
 
     tools/soundgen/generate.py [--data DIR]
+    tools/soundgen/generate.py --list     the names of the files it makes, one a line
 
 Default: data/ of the repository. The same bytes on every run and every machine: the samples
 are made with + - * / and tables only (synth.py), noise is seeded, the music is encoded by
@@ -34,6 +35,11 @@ MUSIC_RMS_DB = -30.0
 MUSIC_QUALITY = 0
 
 
+# The game's lists of sounds (app/hdatafiles.h), each with what makes them.
+EFFECTS = ("SOUND_EFFECT_FILES", effects.EFFECTS)
+THEMES = ("MUSIC_FILES", music.THEMES)
+
+
 def level(db):
     return 10.0 ** (db / 20.0)
 
@@ -57,12 +63,16 @@ def makers(list_name, table):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", default=os.path.join(REPO, "data"))
+    parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
+    if args.list:
+        print("\n".join(name for table in (EFFECTS, THEMES) for name, _ in makers(*table)))
+        return
     os.makedirs(args.data, exist_ok=True)
-    for name, make in makers("SOUND_EFFECT_FILES", effects.EFFECTS):
+    for name, make in makers(*EFFECTS):
         pcm.write_wav(os.path.join(args.data, name),
                       synth.normalise(make(), level(EFFECT_PEAK_DB)), synth.RATE)
-    for name, make in makers("MUSIC_FILES", music.THEMES):
+    for name, make in makers(*THEMES):
         pcm.encode_ogg(os.path.join(args.data, name),
                        loudness(make(), level(MUSIC_RMS_DB)), synth.RATE, MUSIC_QUALITY)
 

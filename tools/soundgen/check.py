@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the sounds of a data folder; prints each fault, exits 1 on any.
 
-    tools/soundgen/check.py [DATA_DIR]
+    tools/soundgen/check.py [--levels] [DATA_DIR]
+
+With --levels it also prints each sound's peak and RMS, as docs/sound.md gives them.
 
 Every sound the game names (SOUND_EFFECT_FILES and MUSIC_FILES of app/hdatafiles.h) must be
 there: effects as 16-bit PCM WAV at 44,100 Hz, no longer than their parts in a duel allow;
@@ -65,10 +67,10 @@ def check_effect(path, longest, faults):
         faults.append("%s: not a PCM WAV file (%s)" % (name, error))
         return None
     if bits != 16 or rate != RATE:
-        faults.append("%s: %d-bit at %d Hz, wanted 16-bit at %d Hz" % (name, bits, rate, RATE))
+        faults.append("%s: not 16-bit at %d Hz (%d-bit at %d Hz)" % (name, RATE, bits, rate))
         return None
     if samples.shape[1] > longest * rate:
-        faults.append("%s: %.3f s, longer than %g s" % (name, samples.shape[1] / rate, longest))
+        faults.append("%s: longer than %g s (%.3f s)" % (name, longest, samples.shape[1] / rate))
     return samples
 
 
@@ -80,7 +82,7 @@ def check_music(path, faults):
         faults.append("%s: not an Ogg Vorbis file" % name)
         return None
     if rate != RATE:
-        faults.append("%s: %d Hz, wanted %d Hz" % (name, rate, RATE))
+        faults.append("%s: not at %d Hz (%d Hz)" % (name, RATE, rate))
         return None
     try:
         samples, _, _, _ = pcm.decode_ogg(path)
@@ -88,8 +90,8 @@ def check_music(path, faults):
         faults.append("%s: oggdec cannot decode it: %s" % (name, error.stderr.decode().strip()))
         return None
     if samples.shape[1] < MUSIC_SECONDS * RATE:
-        faults.append("%s: %.1f s, shorter than %g s" % (name, samples.shape[1] / RATE,
-                                                         MUSIC_SECONDS))
+        faults.append("%s: shorter than %g s (%.1f s)" % (name, MUSIC_SECONDS,
+                                                         samples.shape[1] / RATE))
     inside = float(np.max(np.abs(np.diff(samples, axis=1))))
     seam = float(np.max(np.abs(samples[:, 0] - samples[:, -1])))
     if seam > inside:
@@ -98,23 +100,31 @@ def check_music(path, faults):
     return samples
 
 
+def print_levels(sounds):
+    """Each sound's peak and active RMS, in dBFS, and its length."""
+    for name, samples in sounds.items():
+        print("%-16s %6.2f s  peak %6.1f dBFS  RMS %6.1f dBFS"
+              % (name, samples.shape[1] / RATE, pcm.dbfs(pcm.peak(samples)),
+                 pcm.dbfs(pcm.active_rms(samples))))
+
+
 def check_levels(sounds, music, faults):
     """sounds and music: file name to samples. Peaks, and the effects over the music."""
     for name, samples in sorted({**sounds, **music}.items()):
         if pcm.dbfs(pcm.peak(samples)) > PEAK_DB:
-            faults.append("%s: peaks at %.2f dBFS, above %g dBFS"
-                          % (name, pcm.dbfs(pcm.peak(samples)), PEAK_DB))
+            faults.append("%s: peaks above %g dBFS (at %.2f dBFS)"
+                          % (name, PEAK_DB, pcm.dbfs(pcm.peak(samples))))
     if not music:
         return
     loudest = max(pcm.dbfs(pcm.active_rms(samples)) for samples in music.values())
     for name, samples in sorted(sounds.items()):
         level = pcm.dbfs(pcm.active_rms(samples))
         if level < loudest + EFFECT_OVER_MUSIC_DB:
-            faults.append("%s: %.1f dBFS RMS, less than %g dB over the music's %.1f dBFS"
-                          % (name, level, EFFECT_OVER_MUSIC_DB, loudest))
+            faults.append("%s: less than %g dB over the music (%.1f dBFS RMS, the music %.1f)"
+                          % (name, EFFECT_OVER_MUSIC_DB, level, loudest))
 
 
-def check(folder):
+def check(folder, levels=False):
     faults = []
     files = game.data_files()
     sounds, music = {}, {}
@@ -134,14 +144,18 @@ def check(folder):
     size = sum(os.path.getsize(os.path.join(folder, name)) for name in music)
     if size > MUSIC_BYTES:
         faults.append("the music takes %d bytes, more than %d" % (size, MUSIC_BYTES))
-    check_levels({n: s for n, s in sounds.items() if s is not None},
-                 {n: s for n, s in music.items() if s is not None}, faults)
+    sounds = {n: s for n, s in sounds.items() if s is not None}
+    music = {n: s for n, s in music.items() if s is not None}
+    if levels:
+        print_levels({**sounds, **music})
+    check_levels(sounds, music, faults)
     return faults
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "data")
-    faults = check(folder)
+    levels = "--levels" in sys.argv[1:]
+    folders = [arg for arg in sys.argv[1:] if arg != "--levels"]
+    faults = check(folders[0] if folders else os.path.join(REPO, "data"), levels)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

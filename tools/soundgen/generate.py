@@ -27,12 +27,15 @@ import music  # noqa: E402
 import pcm  # noqa: E402
 import synth  # noqa: E402
 
-# Levels, in dBFS: effects by their peak, loud and clear; the music by its RMS, each theme
-# as loud as the other and well under the effects (docs/sound.md).
-EFFECT_PEAK_DB = -3.0
-MUSIC_RMS_DB = -30.0
-# oggenc's quality for the music: low, as both loops share a budget, and mono.
-MUSIC_QUALITY = 0
+# Levels, in dBFS, by RMS as the checker measures it, unless the peak would pass its cap:
+# effects loud and clear and about as loud as each other, the music well under them
+# (docs/sound.md).
+EFFECT_RMS_DB, EFFECT_PEAK_DB = -14.0, -3.0
+MUSIC_RMS_DB, MUSIC_PEAK_DB = -30.0, -6.0
+# oggenc's quality for the music, in mono: both loops share a budget of 600 KB.
+MUSIC_QUALITY = 0.5
+# Every effect falls to silence over its last few milliseconds, as a tail cut short clicks.
+EFFECT_FADE = 0.005
 
 
 # The game's lists of sounds (app/hdatafiles.h), each with what makes them.
@@ -44,9 +47,11 @@ def level(db):
     return 10.0 ** (db / 20.0)
 
 
-def loudness(signal, rms):
-    """signal scaled to an RMS of rms, over its active part as the checker measures it."""
-    return signal * (rms / pcm.active_rms(signal[np.newaxis, :]))
+def loudness(signal, rms_db, peak_db):
+    """signal at an RMS of rms_db over its active part, or lower if its peak would pass peak_db."""
+    gain = min(level(rms_db) / pcm.active_rms(signal[np.newaxis, :]),
+               level(peak_db) / pcm.peak(signal))
+    return signal * gain
 
 
 def makers(list_name, table):
@@ -70,11 +75,11 @@ def main():
         return
     os.makedirs(args.data, exist_ok=True)
     for name, make in makers(*EFFECTS):
-        pcm.write_wav(os.path.join(args.data, name),
-                      synth.normalise(make(), level(EFFECT_PEAK_DB)), synth.RATE)
+        sound = synth.fade_out(loudness(make(), EFFECT_RMS_DB, EFFECT_PEAK_DB), EFFECT_FADE)
+        pcm.write_wav(os.path.join(args.data, name), sound, synth.RATE)
     for name, make in makers(*THEMES):
         pcm.encode_ogg(os.path.join(args.data, name),
-                       loudness(make(), level(MUSIC_RMS_DB)), synth.RATE, MUSIC_QUALITY)
+                       loudness(make(), MUSIC_RMS_DB, MUSIC_PEAK_DB), synth.RATE, MUSIC_QUALITY)
 
 
 if __name__ == "__main__":

@@ -170,6 +170,14 @@ def saturate(signal, drive):
     return driven / (1.0 + np.abs(driven))
 
 
+def fade_out(signal, length):
+    """signal falling straight to silence over its last `length` seconds."""
+    n = min(len(signal), seconds(length))
+    out = signal.copy()
+    out[len(out) - n:] *= (n - np.arange(n)) / n
+    return out
+
+
 def normalise(signal, peak):
     """signal scaled so that its largest magnitude is `peak`."""
     return signal * (peak / float(np.max(np.abs(signal))))

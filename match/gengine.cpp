@@ -79,6 +79,10 @@ void GEngine::start(ControlType leftControl, ControlType rightControl)
     addObject(left);
 
     addObject(new GBackground(this));
+    report.rightShip = right;
+    report.leftShip = left;
+    right->report = &report;
+    left->report = &report;
 }
 
 GShip* GEngine::rightShip() const
@@ -107,6 +111,7 @@ void GEngine::update(int ms)
     // Paused time is dropped, not made up later.
     if (paused)
         return;
+    report.beginFrame();
     scheduler.advance(ms);
     postUpdate();
     purgeDead();
@@ -142,6 +147,7 @@ void GEngine::endMatchIfAShipIsDown()
     result.valid = true;
     result.rightHitPoints = right->hitPoints;
     result.leftHitPoints  = left->hitPoints;
+    report.ended();
     // The application keeps this screen alive until its update has returned.
     app->switchToVictory(&result);
 }

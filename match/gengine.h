@@ -8,6 +8,7 @@
 #include "app/mscreen.h"
 #include "assets/hvector.h"
 #include "match/controltype.h"
+#include "match/gduelreport.h"
 #include "match/gview.h"
 #include "sim/gregistry.h"
 #include "sim/gscheduler.h"
@@ -63,6 +64,7 @@ public:
     GScheduler    scheduler;            // ticks the live objects
     bool          paused = false;       // while set nothing moves and the time is dropped
     HApplication* app;                  // not owned: asked for screen switches
+    GDuelReport   report;               // what the duel tells; its listener is set from outside
 
 private:
     void turnShipsToFaceEachOther();  // so that each one's shots fly at the other

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "match/gship.h"
 
+#include "match/gduelreport.h"
 #include "match/gprojectile.h"
 #include "sim/gregistry.h"
 
@@ -17,7 +18,10 @@ GShip::GShip(GRegistry* world, HModel* model, HModel* projectileModel)
 
 void GShip::tick()
 {
+    const int bouncesBefore = world ? world->bounces : 0;
     GBody::tick();
+    if (report && world && world->bounces != bouncesBefore)
+        report->bounced();
 
     // Both steps are taken against the value as it stands, so a facing off the 10-degree
     // grid stops the model one step below it.
@@ -49,6 +53,8 @@ void GShip::tick()
         // A full registry turns the shot away; it never joined the match, so it goes here.
         if (!world || !world->addObject(shot))
             delete shot;
+        else if (report)
+            report->fired(this);
         cooldown = FIRE_COOLDOWN_TICKS;
     }
     if (cooldown != 0)
@@ -69,5 +75,8 @@ bool GShip::collide(GBody* other)
 
 void GShip::damage(int amount)
 {
+    const int before = hitPoints;
     hitPoints -= amount;
+    if (report)
+        report->hit(this, before);
 }

@@ -5,6 +5,7 @@
 
 #include "sim/gbody.h"
 
+class GDuelReport;
 class HModel;
 
 constexpr float PLAY_AREA_HALF_WIDTH  = 26.0f;
@@ -31,4 +32,5 @@ public:
     int     hitPoints = SHIP_HIT_POINTS; // no lower bound; two hits in one update can pass 0
     float   displayedYaw = 0.0f;         // degrees; follows the facing one step per tick
     HModel* projectileModel;             // not owned: given to every shot of this ship
+    GDuelReport* report = nullptr;       // not owned: told what the ship does; none in a test
 };

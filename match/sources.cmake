@@ -3,6 +3,7 @@
 target_sources(valdrun_game PRIVATE
   match/gbackground.cpp
   match/gcomputerpilot.cpp
+  match/gduelreport.cpp
   match/gengine.cpp
   match/gkeyboardarrows.cpp
   match/gkeyboardwasd.cpp

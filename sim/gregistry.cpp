@@ -81,5 +81,6 @@ void GRegistry::collisionPass(GBody* mover)
         const HVector3 moverVelocity = mover->velocity;
         mover->velocity = exchangedVelocity(other->velocity, other->mass, mover->mass);
         other->velocity = exchangedVelocity(moverVelocity, mover->mass, other->mass);
+        ++bounces;
     }
 }

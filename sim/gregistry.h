@@ -38,4 +38,6 @@ public:
                                         // kill; each still in `live`
     int         deadCount;
     GScheduler* wheel;                  // not owned: ticks the live objects
+    int         bounces = 0;            // bounces of the collision pass so far, which a body
+                                        // compares across its move to hear its own
 };

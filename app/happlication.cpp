@@ -62,6 +62,7 @@ void HApplication::switchToMenu()
     delete current;
     current = new MMenu(this);
     justSwitched = true;
+    sounds.menuShown();
 }
 
 void HApplication::switchToMatch(ControlType leftControl, ControlType rightControl)
@@ -69,8 +70,10 @@ void HApplication::switchToMatch(ControlType leftControl, ControlType rightContr
     delete current;
     auto* match = new GEngine(this);
     match->start(leftControl, rightControl);
+    match->report.listener = &sounds;
     current = match;
     justSwitched = true;
+    sounds.duelStarted();
 }
 
 void HApplication::switchToVictory(const GResult* result)
@@ -80,4 +83,5 @@ void HApplication::switchToVictory(const GResult* result)
     retired = current;
     current = new MVictory(this, result);
     justSwitched = true;
+    sounds.resultShown(*result);
 }

@@ -3,6 +3,7 @@
 // and replaces it when a screen asks for another.
 #pragma once
 
+#include "app/hsoundcues.h"
 #include "app/mscreen.h"
 #include "match/controltype.h"
 
@@ -16,6 +17,7 @@ public:
     bool     justSwitched = false;    // the next update is skipped, so a new screen is drawn first
     MScreen* retired      = nullptr;  // owned: the match screen replaced by switchToVictory,
                                       // deleted once its own update has returned
+    HSoundCues sounds;                // what the player hears of the screens and the duel
 
     void keyUp(int key) override;
     void keyDown(int key) override;

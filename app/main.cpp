@@ -15,6 +15,7 @@
 // status 0.
 static int endGame()
 {
+    application->sounds.close();
     delete application;
     application = nullptr;
     closeWindow();
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
         closeWindow();
         return 3;
     }
+    application->sounds.open();
     application->switchToMenu();
 
     return runMainLoop(endGame);

@@ -7,4 +7,5 @@ target_sources(valdrun_game PRIVATE
   app/heventdispatch.cpp
   app/hgameframes.cpp
   app/hsettings.cpp
+  app/hsoundcues.cpp
 )

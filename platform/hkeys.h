@@ -26,6 +26,7 @@ enum HKey : int {
     KEY_BACKQUOTE    = 96,
     KEY_a            = 97,   // to KEY_a + 25, the letters
     KEY_d            = 100,
+    KEY_m            = 109,  // also this machine's mute (platform/hsound.h)
     KEY_o            = 111,
     KEY_p            = 112,
     KEY_s            = 115,

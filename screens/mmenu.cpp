@@ -53,9 +53,11 @@ void MMenu::keyDown(int key)
         return;
     case KEY_o:
         leftChoice = nextChoice(leftChoice);
+        app->sounds.choiceChanged();
         return;
     case KEY_p:
         rightChoice = nextChoice(rightChoice);
+        app->sounds.choiceChanged();
         return;
     default:
         return;

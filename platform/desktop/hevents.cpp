@@ -7,6 +7,7 @@
 #include "platform/lockstep/hgivenframe.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hkeys.h"
+#include "platform/hsound.h"
 
 // The game's key symbols are SDL 1.2's numbers, which the desktop hands on as they come.
 struct HSymbolPair {
@@ -21,7 +22,7 @@ constexpr HSymbolPair SYMBOLS[] = {
     {KEY_PERIOD, SDLK_PERIOD},       {KEY_SLASH, SDLK_SLASH},   {KEY_0, SDLK_0},
     {KEY_SEMICOLON, SDLK_SEMICOLON}, {KEY_EQUALS, SDLK_EQUALS}, {KEY_LEFTBRACKET, SDLK_LEFTBRACKET},
     {KEY_BACKSLASH, SDLK_BACKSLASH}, {KEY_RIGHTBRACKET, SDLK_RIGHTBRACKET},
-    {KEY_BACKQUOTE, SDLK_BACKQUOTE}, {KEY_a, SDLK_a}, {KEY_d, SDLK_d}, {KEY_o, SDLK_o},
+    {KEY_BACKQUOTE, SDLK_BACKQUOTE}, {KEY_a, SDLK_a}, {KEY_d, SDLK_d}, {KEY_m, SDLK_m}, {KEY_o, SDLK_o},
     {KEY_p, SDLK_p}, {KEY_s, SDLK_s}, {KEY_w, SDLK_w}, {KEY_DELETE, SDLK_DELETE},
     {KEY_KP0, SDLK_KP0}, {KEY_KP_PERIOD, SDLK_KP_PERIOD}, {KEY_KP_DIVIDE, SDLK_KP_DIVIDE},
     {KEY_KP_MULTIPLY, SDLK_KP_MULTIPLY}, {KEY_KP_MINUS, SDLK_KP_MINUS}, {KEY_KP_PLUS, SDLK_KP_PLUS},
@@ -44,10 +45,24 @@ constexpr bool symbolsAreSdls()
 }
 static_assert(symbolsAreSdls(), "the game's key symbols are SDL 1.2's");
 
+// M mutes this machine's sound, pressed by its own player: at its keyboard, or as recorded
+// in the replay of its run; a network duel's keys of the other player never do. The key goes
+// on to the game as any other.
+static void hearMuteKey(const HEvent& event)
+{
+    if (event.type == HEventType::KEY_DOWN && event.key == KEY_m)
+        toggleMute();
+}
+
 bool nextEvent(HEvent& event)
 {
-    if (HGivenFrame::playing)
-        return HGivenFrame::playing->take(event);
+    if (HGivenFrame::playing) {
+        if (!HGivenFrame::playing->take(event))
+            return false;
+        if (HRecording::ofThisRun().mode == HRecording::Mode::REPLAY)
+            hearMuteKey(event);
+        return true;
+    }
     SDL_Event sdl;
     if (!SDL_PollEvent(&sdl))
         return false;
@@ -73,6 +88,7 @@ bool nextEvent(HEvent& event)
         break;
     }
     HRecording::ofThisRun().noteEvent(event);
+    hearMuteKey(event);
     return true;
 }
 

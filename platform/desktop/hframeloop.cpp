@@ -5,18 +5,32 @@
 
 #include <memory>
 
+#include "platform/desktop/hmixer.h"
 #include "platform/desktop/hnetduel.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hevents.h"
 
+// With sound a replay keeps the recorded pace, so that what is heard is what was played;
+// without, it plays its frames as fast as it can. `due` is when the frame is to play.
+static void keepPace(Uint32& due, int ms)
+{
+    if (!HMixer::ofThisRun().isOpen())
+        return;
+    due += static_cast<Uint32>(ms);
+    while (static_cast<Sint32>(due - SDL_GetTicks()) > 0)
+        SDL_Delay(1);
+}
+
 // The recorded frames, one by one, in place of the clock's; see hrecording.h.
 static int replayFrames(const HFrameSteps& steps, HRecording& recording)
 {
+    Uint32 due = SDL_GetTicks();
     while (recording.nextFrame()) {
         const bool going = steps.takeEvents();
         if (!recording.gameEnds(!going) || !going)
             break;
         if (recording.current.kind == HFrameKind::PLAY) {
+            keepPace(due, recording.current.ms);
             steps.update(recording.current.ms);
             steps.draw();
         }

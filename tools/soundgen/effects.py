@@ -106,7 +106,7 @@ def win():
 
 
 def draw():
-    # Two phrases that answer each other and settle on an open fourth, neither major nor minor.
+    # Two phrases that answer each other and settle on an open fifth, neither major nor minor.
     phrase = [(0.0, 5, 0.3), (0.18, 3, 0.3), (0.36, 0, 0.45),
               (0.75, 3, 0.3), (0.93, 5, 0.3), (1.11, 0, 0.9), (1.11, -7, 0.9)]
     return synth.mix(jingle(phrase, 0.35, TRIANGLE),

@@ -15,10 +15,13 @@ import numpy as np
 RATE = 44100                      # samples a second, every file
 TABLE_SIZE = 8192                 # entries of a wave table, one cycle
 HARMONICS_CUT = 0.45 * RATE       # no partial above this: it would fold back as noise
+A4 = 440.0                        # hertz; pitches are counted in semitones from it
+RELEASE = 0.015                   # seconds a note takes to fall silent, so that it does not click
 
 
-def seconds(n):
-    return int(round(n * RATE))
+def seconds(time):
+    """The number of samples in `time` seconds."""
+    return int(round(time * RATE))
 
 
 def _sine():
@@ -86,16 +89,12 @@ def noise(n, seed):
 
 
 @functools.lru_cache(maxsize=None)
-def _decay(n, time):
+def decay(n, time):
+    """An exponential fall from 1 that loses 1/e every `time` seconds; kept, and read-only."""
     ratio = math.exp(-1.0 / (time * RATE))
     values = np.array([ratio ** i for i in range(n)])
     values.flags.writeable = False
     return values
-
-
-def decay(n, time):
-    """An exponential fall from 1 that loses 1/e every `time` seconds."""
-    return _decay(n, time)
 
 
 def shape(n, points):
@@ -128,15 +127,9 @@ def smooth(signal, width):
     return (padded[width:width + len(signal)] - total[:len(signal)]) / width
 
 
-# Equal-tempered pitches by semitones from A4.
-A4 = 440.0
-
-
 def pitch(semitones):
+    """The equal-tempered pitch, hertz, so many semitones from A4."""
     return A4 * 2.0 ** (semitones / 12.0)
-
-
-RELEASE = 0.015  # seconds a note takes to fall silent at its end, so that it does not click
 
 
 def note(freq, length, partials, ring, attack=0.004):

@@ -44,7 +44,8 @@ music = pcm.decode_ogg(path("menu_theme.ogg"))[0][0]
 rise = 4410
 music[-rise:] += np.arange(rise) * (0.2 / rise)
 pcm.encode_ogg(path("menu_theme.ogg"), music, 44100, 0)
-os.remove(path("draw.wav"))
+pcm.write_wav(path("draw.wav"), samples("win.wav") * 0.9, 44100)
+os.remove(path("start.wav"))
 PY
 "$python" "$tree/tools/soundgen/check.py" "$work/broken" >"$work/faults" 2>&1
 status=$?
@@ -58,7 +59,8 @@ hit_left.wav: not 16-bit at 44100 Hz
 shot_right.wav: longer than 0.25 s
 bounce.wav: less than 8 dB over the music
 menu_theme.ogg: a click where the loop joins
-draw.wav is missing
+draw.wav and win.wav: alike
+start.wav is missing
 FAULTS
 
 finish

@@ -11,7 +11,8 @@ there: effects as 16-bit PCM WAV at 44,100 Hz, no longer than their parts in a d
 music as Ogg Vorbis at 44,100 Hz, loops of at least MUSIC_SECONDS that join without a click
 (the step from the last sample to the first no larger than the largest step inside), all of
 it within MUSIC_BYTES. Nothing may peak above PEAK_DB, the music as oggdec decodes it, and
-every effect must stand EFFECT_OVER_MUSIC_DB above the loudest music (pcm.active_rms).
+every effect must stand EFFECT_OVER_MUSIC_DB above the loudest music (pcm.active_rms). No two
+effects may be ALIKE: the game's tests find each in a mix by its waveform.
 """
 
 import os
@@ -35,6 +36,7 @@ PEAK_DB = -1.0
 EFFECT_OVER_MUSIC_DB = 8.0
 MUSIC_SECONDS = 45.0
 MUSIC_BYTES = 600 * 1024
+ALIKE = 0.6  # the normalised cross-correlation from which two effects count as one
 # The longest each effect may last, seconds, by its constant in app/hdatafiles.h: a shot and
 # a hit come many times a second in a duel, the jingles play over a still picture.
 LONGEST = {
@@ -124,6 +126,25 @@ def check_levels(sounds, music, faults):
                           % (name, EFFECT_OVER_MUSIC_DB, level, loudest))
 
 
+def likeness(a, b):
+    """The largest normalised cross-correlation of two sounds at any lag, 0..1."""
+    a, b = a.mean(axis=0), b.mean(axis=0)
+    size = 1 << (len(a) + len(b)).bit_length()
+    product = np.fft.rfft(a, size) * np.conj(np.fft.rfft(b, size))
+    energy = float(np.sqrt(np.dot(a, a) * np.dot(b, b)))
+    return float(np.max(np.abs(np.fft.irfft(product, size)))) / energy if energy else 1.0
+
+
+def check_distinct(sounds, faults):
+    names = sorted(sounds)
+    for i, first in enumerate(names):
+        for second in names[i + 1:]:
+            alike = likeness(sounds[first], sounds[second])
+            if alike >= ALIKE:
+                faults.append("%s and %s: alike (cross-correlation %.2f)"
+                              % (first, second, alike))
+
+
 def check(folder, levels=False):
     faults = []
     files = game.data_files()
@@ -149,6 +170,7 @@ def check(folder, levels=False):
     if levels:
         print_levels({**sounds, **music})
     check_levels(sounds, music, faults)
+    check_distinct(sounds, faults)
     return faults
 
 

@@ -57,7 +57,7 @@ def snare():
 def hat(seed=71):
     n = seconds(0.05)
     hiss = noise(n, seed)
-    return (hiss - synth.smooth(hiss, 4)) * decay(n, 0.012)
+    return (hiss - synth.smooth(hiss, 4)) * decay(n, 0.018)
 
 
 class Loop:
@@ -165,7 +165,7 @@ def duel_bar(loop, bar, chord, layers):
         accent = 1.0 if step % 4 == 0 else 0.7
         loop.add(struck(bass + offset, sixteenth, SOFT_SAW, 0.06), bar, step / 4, 0.5 * accent)
     for eighth in range(8):
-        loop.add(hat(71 + eighth % 3), bar, eighth / 2, 0.3 if eighth % 2 else 0.18)
+        loop.add(hat(71 + eighth % 3), bar, eighth / 2, 0.6 if eighth % 2 else 0.35)
     if "drums" in layers:
         for beat in (0, 1, 2, 2.75, 3):
             loop.add(kick(), bar, beat, 0.9)

@@ -20,8 +20,8 @@ done <"$work/sounds"
 "$python" "$tree/tools/soundgen/check.py" "$tree/data" >"$work/faults" 2>&1
 check "data/'s sounds pass their checks" $? "$(cat "$work/faults")"
 
-# The checker itself must catch a broken folder, a fault a file: each row names the file,
-# what is done to it, and the fault the checker must report.
+# The checker itself must catch a broken folder: a fault in each of several files, made
+# below, and after them the line the checker must give for each.
 mkdir "$work/broken"
 while read -r name; do cp "$tree/data/$name" "$work/broken/"; done <"$work/sounds"
 "$python" - "$tree/tools/soundgen" "$work/broken" <<'PY'
@@ -45,6 +45,10 @@ rise = 4410
 music[-rise:] += np.arange(rise) * (0.2 / rise)
 pcm.encode_ogg(path("menu_theme.ogg"), music, 44100, 0)
 pcm.write_wav(path("draw.wav"), samples("win.wav") * 0.9, 44100)
+pcm.write_wav(path("low.wav"), np.zeros(0), 44100)
+# A loop cut short, as by a download that stopped.
+with open(path("duel_theme.ogg"), "r+b") as music:
+    music.truncate(5000)
 os.remove(path("start.wav"))
 PY
 "$python" "$tree/tools/soundgen/check.py" "$work/broken" >"$work/faults" 2>&1
@@ -60,6 +64,8 @@ shot_right.wav: longer than 0.25 s
 bounce.wav: less than 8 dB over the music
 menu_theme.ogg: a click where the loop joins
 draw.wav and win.wav: alike
+low.wav: silent
+duel_theme.ogg: shorter than 45 s
 start.wav is missing
 FAULTS
 

@@ -94,12 +94,22 @@ def check_music(path, faults):
     if samples.shape[1] < MUSIC_SECONDS * RATE:
         faults.append("%s: shorter than %g s (%.1f s)" % (name, MUSIC_SECONDS,
                                                          samples.shape[1] / RATE))
+    if samples.shape[1] < 2:
+        return samples
     inside = float(np.max(np.abs(np.diff(samples, axis=1))))
     seam = float(np.max(np.abs(samples[:, 0] - samples[:, -1])))
     if seam > inside:
         faults.append("%s: a click where the loop joins, a step of %.4f across the seam, "
                       "at most %.4f inside" % (name, seam, inside))
     return samples
+
+
+def audible(sounds, faults):
+    """Those of sounds (file name to samples, or None if unreadable) that are not silent."""
+    for name in sorted(n for n, samples in sounds.items() if samples is not None):
+        if pcm.peak(sounds[name]) == 0.0:
+            faults.append("%s: silent" % name)
+    return {n: s for n, s in sounds.items() if s is not None and pcm.peak(s) > 0.0}
 
 
 def print_levels(sounds):
@@ -165,8 +175,7 @@ def check(folder, levels=False):
     size = sum(os.path.getsize(os.path.join(folder, name)) for name in music)
     if size > MUSIC_BYTES:
         faults.append("the music takes %d bytes, more than %d" % (size, MUSIC_BYTES))
-    sounds = {n: s for n, s in sounds.items() if s is not None}
-    music = {n: s for n, s in music.items() if s is not None}
+    sounds, music = audible(sounds, faults), audible(music, faults)
     if levels:
         print_levels({**sounds, **music})
     check_levels(sounds, music, faults)

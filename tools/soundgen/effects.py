@@ -11,10 +11,11 @@ import numpy as np
 import synth
 from synth import SAW, SQUARE, TRIANGLE, decay, noise, note, pitch, seconds, shape, sweep, tone
 
+
 def left_shot():
     n = seconds(0.17)
     freq = sweep(n, 2100.0, 620.0, 0.045)
-    body = synth.sine_of_phase(synth.phase_of(freq, n)) + 0.35 * tone(freq * 1.5, n, TRIANGLE)
+    body = tone(freq, n) + 0.35 * tone(freq * 1.5, n, TRIANGLE)
     return body * decay(n, 0.05) * shape(n, ((0.0, 0.0), (0.002, 1.0)))
 
 

@@ -43,14 +43,10 @@ EFFECTS = ("SOUND_EFFECT_FILES", effects.EFFECTS)
 THEMES = ("MUSIC_FILES", music.THEMES)
 
 
-def level(db):
-    return 10.0 ** (db / 20.0)
-
-
 def loudness(signal, rms_db, peak_db):
     """signal at an RMS of rms_db over its active part, or lower if its peak would pass peak_db."""
-    gain = min(level(rms_db) / pcm.active_rms(signal[np.newaxis, :]),
-               level(peak_db) / pcm.peak(signal))
+    gain = min(pcm.amplitude(rms_db) / pcm.active_rms(signal[np.newaxis, :]),
+               pcm.amplitude(peak_db) / pcm.peak(signal))
     return signal * gain
 
 

@@ -59,7 +59,13 @@ def decode_ogg(path):
 
 
 def dbfs(level):
+    """A level of full scale 1 in decibels (dBFS)."""
     return 20.0 * math.log10(max(level, 1e-12))
+
+
+def amplitude(db):
+    """The level, of full scale 1, of so many dBFS."""
+    return 10.0 ** (db / 20.0)
 
 
 def peak(samples):

@@ -35,7 +35,7 @@ RATE = 44100
 PEAK_DB = -1.0
 EFFECT_OVER_MUSIC_DB = 8.0
 MUSIC_SECONDS = 45.0
-MUSIC_BYTES = 600 * 1024
+MUSIC_BYTES = 600 * 1000
 ALIKE = 0.6  # the normalised cross-correlation from which two effects count as one
 # The longest each effect may last, seconds, by its constant in app/hdatafiles.h: a shot and
 # a hit come many times a second in a duel, the jingles play over a still picture.

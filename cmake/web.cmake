@@ -2,8 +2,8 @@
 # The game as a page for a browser, built with emscripten by tools/web.sh. Emscripten makes the
 # game's code, valdrun.js and valdrun.wasm, as a factory that starts a new game each time the
 # page calls it; tools/web/page.py then makes page/, the folder to put on a web server: the
-# page with its own scripts (platform/web/), the code, the data in two packages, the service
-# worker and what installing the page needs (see page.py).
+# page with its own scripts (platform/web/), the code, the data in two packages and the sounds
+# in a third, the service worker and what installing the page needs (see page.py).
 set_target_properties(valdrun PROPERTIES SUFFIX .js)
 target_link_options(valdrun PRIVATE
   -sMODULARIZE=1
@@ -28,6 +28,7 @@ set(VALDRUN_WEB_SOURCES
   ${PROJECT_SOURCE_DIR}/platform/web/pads.js
   ${PROJECT_SOURCE_DIR}/platform/web/screen.js
   ${PROJECT_SOURCE_DIR}/platform/web/duel.js
+  ${PROJECT_SOURCE_DIR}/platform/web/sound.js
   ${PROJECT_SOURCE_DIR}/platform/web/page.js
   ${PROJECT_SOURCE_DIR}/tools/web/page.py
   ${PROJECT_SOURCE_DIR}/tools/artgen/game.py

@@ -4,8 +4,9 @@
 // says in the page what went wrong when something does, and offers to play again at the end.
 //
 // What the build made is listed in the page itself (the "build" script element, written by
-// tools/web/page.py): the game's code and its two packages of data files, the menu's first,
-// each under a name that carries its content's hash, so that a cache never mixes two builds.
+// tools/web/page.py): the game's code, its two packages of data files, the menu's first, and
+// the package of its sounds, each under a name that carries its content's hash, so that a
+// cache never mixes two builds.
 // A package is the files one after the other; its list gives each file's place in it.
 //
 // A run is one game, from its start in the menu to its end: a new instance of the game's code
@@ -31,6 +32,7 @@ const duelText = document.getElementById('duel-text');
 const duelLink = document.getElementById('duel-link');
 const duelCopy = document.getElementById('duel-copy');
 const friendButtons = ['friend', 'friend-corner', 'friend-about'].map((id) => document.getElementById(id));
+const muteButton = document.getElementById('mute');
 
 const DUEL_SENTENCE_MS = 8000;  // a sentence of the network duel shows this long
 
@@ -116,6 +118,15 @@ async function downloadAll(files, bar) {
     })));
 }
 
+// Once the browser has drawn the frames asked for: those of a game that has just started
+// among them, its first picture at least.
+function afterFrames(count) {
+    return new Promise((resolve) => {
+        const next = () => (count-- > 0 ? requestAnimationFrame(next) : resolve());
+        next();
+    });
+}
+
 // Once the page has been painted for the first time (or at once where the browser does not
 // say when).
 function afterFirstPaint() {
@@ -153,6 +164,11 @@ class Page {
         this.packages = [];     // bytes of each package, once in
         this.run = null;        // the game running now
         this.duelShown = null;  // the timer that hides the network duel's sentence
+        this.soundsAsked = false;
+        this.sound = new PageSound();
+        this.sound.onMuted = (muted) => this.showMute(muted);
+        this.showMute(this.sound.muted);
+        muteButton.onclick = () => this.sound.toggleMute();
         for (const button of friendButtons)
             button.onclick = () => this.playWithAFriend();
         duelCopy.onclick = () => {
@@ -161,7 +177,10 @@ class Page {
                 () => document.execCommand('copy'));
         };
         // The keys of every source, and the help for the one in use.
-        const using = (input) => { document.body.dataset.input = input; };
+        const using = (input) => {
+            document.body.dataset.input = input;
+            this.sound.wake();
+        };
         this.keys = new PageKeys((keyCode, location, down) => this.run && this.run.key(keyCode, location, down),
             () => { this.touch.typed(); using('keyboard'); friendButtons[1].classList.add('away'); });
         // No menu of the browser's over the picture at a right click (a handler in the page's
@@ -273,7 +292,27 @@ class Page {
         onItsWay.hidden = true;
         if (this.run)
             this.run.duelArrived(this.packages[DUEL_PACKAGE]);
+        await this.bringTheSounds();
         this.keepOffline();
+    }
+
+    // After the duel's files and the game's first picture, once a visit. Sound is a comfort:
+    // a package that does not arrive leaves the game silent for this visit, saying nothing.
+    async bringTheSounds() {
+        if (!build.sounds || this.soundsAsked)
+            return;
+        this.soundsAsked = true;
+        await afterFrames(2);
+        try {
+            this.sound.arrived(await download(build.sounds, () => {}), build.sounds.files);
+        } catch (error) {
+            // silent for this visit
+        }
+    }
+
+    showMute(muted) {
+        muteButton.textContent = muted ? 'sound on' : 'sound off';
+        muteButton.setAttribute('aria-label', muteButton.textContent);
     }
 
     // A new canvas for each run: no texture or state of an earlier run stays behind.
@@ -298,6 +337,7 @@ class Page {
         if (run !== this.run)
             return;
         this.run = null;
+        this.sound.close();
         this.keys.stop();
         this.touch.stop();
         this.screen.detach();
@@ -357,6 +397,7 @@ class Run {
             page: {
                 toggleFullScreen: () => page.screen.toggleFullScreen(),
                 showCursor: (shown) => page.screen.showCursor(shown),
+                sound: page.sound,
                 duel,
             },
             print: (text) => console.log(text),
@@ -420,6 +461,7 @@ class Run {
     // Stops a game that went wrong: its frames stop and it hears nothing more.
     stop() {
         this.stopped = true;
+        this.page.sound.close();
         if (this.module && this.module.pauseMainLoop)
             this.module.pauseMainLoop();
     }

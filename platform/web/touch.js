@@ -4,7 +4,7 @@
 // at the bottom left holding W A S D and Left Ctrl, player 2's at the bottom right holding the
 // arrows and Right Ctrl; o and p still change who flies what, as on one keyboard. Buttons for
 // the menu stand at the top: each ship's "change" (O and P), start (Enter), full screen (F1)
-// and leave (Escape, once a second tap confirms it). A tap on the picture is a key of its own
+// and leave (Escape, once a second tap confirms it), and beside them the page's mute (page.js). A tap on the picture is a key of its own
 // that only the result takes ("any key"), so it goes on from there.
 //
 // Many fingers at once: each finger holds its own keys (holders "touch ID ..."). A finger on a
@@ -50,7 +50,7 @@ class PageTouch {
             const [keyCode, location] = TOUCH_PLAYERS[fire.dataset.player].fire;
             this.follow(fire, (id, event) => this.hold(fire, 'touch ' + id + ' fire', event, keyCode, location));
         }
-        for (const button of this.root.querySelectorAll('.menu button'))
+        for (const button of this.root.querySelectorAll('.menu button[data-key]'))
             this.follow(button, (id, event) => this.menuButton(button, id, event));
         // A touch anywhere shows the controls again; one on the picture is a key for the result.
         window.addEventListener('pointerdown', (event) => {

@@ -73,6 +73,22 @@ class PageFolder(unittest.TestCase):
             for name, start, end in package["files"]:
                 self.assertEqual(content[start:end], read(os.path.join(DATA, name)), name)
 
+    def test_the_sounds_are_a_package_apart_of_those_the_data_folder_has(self):
+        data = os.path.join(self.work, "data")
+        shutil.copytree(DATA, data)
+        sounds = game.file_list("SOUND_EFFECT_FILES") + game.file_list("MUSIC_FILES")
+        for name, missing in (("whole", None), ("missing", sounds[0])):
+            if missing:
+                os.remove(os.path.join(data, missing))
+            out, build = self.make(name, data)
+            listed = [name for name, _, _ in build["sounds"]["files"]]
+            self.assertEqual(listed, [sound for sound in sounds if sound != missing])
+            content = read(os.path.join(out, build["sounds"]["url"]))
+            for sound, start, end in build["sounds"]["files"]:
+                self.assertEqual(content[start:end], read(os.path.join(DATA, sound)), sound)
+            for package in build["packages"]:
+                self.assertFalse(set(sounds) & {name for name, _, _ in package["files"]})
+
     def test_a_picture_a_menu_model_names_comes_with_the_menu(self):
         data = os.path.join(self.work, "data")
         shutil.copytree(DATA, data)

@@ -13,6 +13,7 @@ which this owns and empties first, gets:
     valdrun.HASH.js, .wasm    the game's code
     valdrun-menu.HASH.data    the files the game opens before its menu is first drawn
     valdrun-duel.HASH.data    the rest of its data files
+    valdrun-sound.HASH.data   its sounds, which the page fetches last
     valdrun.HASH.webmanifest  what a browser needs to install the page, with its icons
 
 and beside every file that gzip makes smaller, the same gzipped (NAME.gz), for a server that
@@ -22,7 +23,9 @@ two builds. The same input makes the same bytes.
 
 The two packages' lists come from the game's own list of files (app/hdatafiles.h: MENU_FILES
 first, then the rest of DATA_FILES), each with the pictures that its models name. A package is
-its files one after the other; the page's list gives each file's place.
+its files one after the other; the page's list gives each file's place. The sounds
+(SOUND_EFFECT_FILES and MUSIC_FILES) are a package apart, of those the data folder has: the
+game plays without them, so a page fetches them after the rest.
 """
 
 import argparse
@@ -41,7 +44,7 @@ import tds  # noqa: E402
 WEB = os.path.join(SOURCE, "platform", "web")
 PAGE = "valdrun.html"
 WORKER = "valdrun-sw.js"
-SCRIPTS = ("keys.js", "touch.js", "pads.js", "screen.js", "duel.js", "page.js")  # inlined in this order
+SCRIPTS = ("keys.js", "touch.js", "pads.js", "screen.js", "duel.js", "sound.js", "page.js")  # inlined in this order
 ICON_SIZES = (192, 512)  # the manifest's; the page's own icon is the smallest of the desktop's
 PAGE_ICON_SIZE = 48
 HASH_LENGTH = 12  # hex digits of the content's hash in a name
@@ -82,6 +85,22 @@ def packages(data):
     return (("valdrun-menu", menu), ("valdrun-duel", duel))
 
 
+def sounds(data):
+    names = game.file_list("SOUND_EFFECT_FILES") + game.file_list("MUSIC_FILES")
+    return [name for name in names if os.path.exists(os.path.join(data, name))]
+
+
+def package(out, stem, names, data):
+    """The files one after the other, written under a hashed name; its entry in the page's list."""
+    content = b""
+    files = []
+    for name in names:
+        bytes_ = read(os.path.join(data, name))
+        files.append([name, len(content), len(content) + len(bytes_)])
+        content += bytes_
+    return {"url": out.hashed(stem, ".data", content), "size": len(content), "files": files}
+
+
 class Folder:
     """The page's folder: files written under their own names or under hashed ones."""
 
@@ -120,14 +139,8 @@ def main():
         "packages": [],
     }
     for stem, names in packages(args.data):
-        content = b""
-        files = []
-        for name in names:
-            bytes_ = read(os.path.join(args.data, name))
-            files.append([name, len(content), len(content) + len(bytes_)])
-            content += bytes_
-        build["packages"].append({"url": out.hashed(stem, ".data", content), "size": len(content),
-                                  "files": files})
+        build["packages"].append(package(out, stem, names, args.data))
+    build["sounds"] = package(out, "valdrun-sound", sounds(args.data), args.data)
 
     icons = {size: out.hashed("valdrun-%d" % size, ".png",
                               read(os.path.join(SOURCE, "packaging", "icons", "valdrun-%d.png" % size)))
@@ -139,6 +152,7 @@ def main():
 
     # The build's version: the hash of every name it is made of, which carry their contents'.
     names = [build["glue"]["url"], build["wasm"]["url"]] + [p["url"] for p in build["packages"]]
+    names += [build["sounds"]["url"]]
     names += [manifest_name] + list(icons.values())
     build["manifest"] = manifest_name
     scripts = [read(os.path.join(WEB, name)).decode() for name in SCRIPTS]

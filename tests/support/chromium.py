@@ -110,6 +110,29 @@ HOLD_CLOCK = """
 """
 
 
+# A tap on a page's sound: an AudioWorklet fed by the node `%(node)s` of the AudioContext
+# `%(context)s` that notes, in window.heard, each render quantum with a sample louder than 0.01:
+# [its start on the context's clock, the left channel's peak, the right one's].
+SOUND_TAP = r"""
+(async () => {
+    const context = %(context)s;
+    const code = `registerProcessor('tap', class extends AudioWorkletProcessor {
+        process([input]) {
+            const peaks = [0, 1].map((c) => (input[c] || input[0] || []).reduce((m, v) => Math.max(m, Math.abs(v)), 0));
+            if (Math.max(...peaks) > 0.01)
+                this.port.postMessage([currentTime, ...peaks]);
+            return true;
+        }
+    });`;
+    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
+    const tap = new AudioWorkletNode(context, 'tap', {channelCount: 2, channelCountMode: 'explicit'});
+    window.heard = [];
+    tap.port.onmessage = (event) => heard.push(event.data);
+    %(node)s.connect(tap);
+    return true;
+})()
+"""
+
 CTRL_MODIFIER = 2  # Input.dispatchKeyEvent's modifiers: Ctrl
 
 
@@ -351,6 +374,19 @@ class Page:
         for kind in ("mousePressed", "mouseReleased"):
             self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
                                                    "clickCount": 1})
+
+    def tap(self, selector):
+        """A finger's tap in the middle of the element, on a page that emulates a touch screen
+        (Emulation.setTouchEmulationEnabled)."""
+        x, y = self.evaluate("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                             " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % selector)
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def tap_sound(self, context, node):
+        """Listens to what the node (a JavaScript expression) of the AudioContext context
+        sends on: window.heard (SOUND_TAP)."""
+        return self.evaluate(SOUND_TAP % {"context": context, "node": node})
 
     def throttle(self, latency_ms, down_bytes_per_s, up_bytes_per_s):
         """The network as slow as given for this tab; throttle(0, -1, -1) undoes it."""

@@ -198,7 +198,8 @@ def rebuilt_page_taken_whole(browser, work):
     check("offline the new build's page comes", page.evaluate(version) == second["version"], page.evaluate(version))
     check("and shows the menu", until_screen(page, "menu"), "no menu")
     files = page.evaluate("performance.getEntriesByType('resource').map((entry) => entry.name.split('/').pop())")
-    listed = [second["glue"]["url"], second["wasm"]["url"]] + [p["url"] for p in second["packages"]]
+    listed = [second["glue"]["url"], second["wasm"]["url"], second["sounds"]["url"]]
+    listed += [p["url"] for p in second["packages"]]
     foreign = [name for name in files if name.startswith("valdrun") and name not in listed
                and not name.endswith((".png", ".webmanifest", "-sw.js"))]
     check("with the new build's files only", not foreign, str(foreign))

@@ -15,8 +15,11 @@ each load:
   size the frame-rate guard chose to draw at;
 - on an emulated tablet in a duel, how many frames the page draws between a finger on a
   steering pad, or a key, and the game's having the key: the touch path adds no frame;
-- what a player downloads: each file of the page's folder, as served gzipped, and what the
-  menu needs before its first picture.
+- a shot's sound in a duel: the AudioContext's latencies, the page's own measure of each
+  shot's delay from its frame to the output, and where a tap on the master bus first hears
+  it against the moment the page started it, on the sound's clock;
+- what a player downloads: each file of the page's folder, as served gzipped, what the menu
+  needs before its first picture (no sound among it), and the sounds' package.
 
 A benchmark, no test: it prints what it measures and checks nothing.
 
@@ -146,6 +149,39 @@ def input_frames(browser, url):
     return max(frames["touch"]), max(frames["key"])
 
 
+SOUND = "valdrunPage.sound"
+QUIET = 0.5  # s of the sound's clock after a shot's start before the next: it has been heard
+
+
+def shot_sounds(browser, url):
+    """(output latency ms, base latency ms, the page's delays from a shot's frame to the output
+    in ms, the tap's first hearing of each shot after its start in ms) for TRIALS shots."""
+    page = browser.new_page()
+    page.navigate(url, LOAD_DEADLINE)
+    page.until("document.getElementById('on-its-way').hidden", LOAD_DEADLINE)
+    page.press("Tab")  # the player's first key starts the page's sound
+    page.until("%s.stats().decoded.includes('shot_left.wav')" % SOUND, LOAD_DEADLINE)
+    page.press("Enter")
+    page.until_frames(SETTLE_FRAMES, LOAD_DEADLINE)
+    page.evaluate(SOUND + ".stopLoop()")
+    page.tap_sound(SOUND + ".context", SOUND + ".master")
+    delays, heard = [], []
+    for _ in range(TRIALS):
+        before = page.evaluate(SOUND + ".stats().effects.length")
+        shots = "%s.stats().effects.slice(%d).filter((e) => e.file === 'shot_left.wav')" % (SOUND, before)
+        page.key("Space", True)
+        page.until(shots + ".length > 0", LOAD_DEADLINE)
+        page.key("Space", False)
+        effect = page.evaluate(shots + "[0]")
+        page.until("%s.stats().time > %f" % (SOUND, effect["at"] + QUIET), LOAD_DEADLINE)
+        first = page.evaluate("heard.find(([time]) => time >= %f)" % effect["at"])
+        delays.append(effect["delayMs"])
+        heard.append((first[0] - effect["at"]) * 1000 if first else float("nan"))
+    stats = page.evaluate(SOUND + ".stats()")
+    page.close()
+    return stats["outputLatencyMs"], stats["baseLatencyMs"], delays, heard
+
+
 def one_run(server, duel_seconds, screenshot):
     browser = chromium.Browser()
     try:
@@ -159,6 +195,7 @@ def one_run(server, duel_seconds, screenshot):
         for window in WINDOWS:
             results[window] = duel(page, url, window, duel_seconds)
         results["input frames"] = input_frames(browser, url)
+        results["sound"] = shot_sounds(browser, url)
         if screenshot:
             page.screenshot(screenshot, "main")
         # The page of the site shown before the game's is a 404 of its own, with no icon.
@@ -213,6 +250,12 @@ def main():
         print("%dx%d: drawn at %s" % (*window, ", ".join(r[window][2] for r in runs)))
     print("frames from a touch to the game's key, at most: %d; from a key: %d" % (
         max(r["input frames"][0] for r in runs), max(r["input frames"][1] for r in runs)))
+    delays = [d for r in runs for d in r["sound"][2]]
+    heard = [h for r in runs for h in r["sound"][3]]
+    print("sound: output latency %s ms, base %s ms; a shot's frame to the output: median %.1f ms, "
+          "max %.1f ms (%d shots); first heard on the master bus %.1f to %.1f ms after its start" % (
+              "/".join("%.0f" % r["sound"][0] for r in runs), "/".join("%.0f" % r["sound"][1] for r in runs),
+              statistics.median(delays), max(delays), len(delays), min(heard), max(heard)))
 
     build = pagefolder.read_build(PAGE_DIR)
     menu = [build["glue"]["url"], build["wasm"]["url"], build["packages"][0]["url"]]
@@ -225,6 +268,7 @@ def main():
     print("%-32s %9s        %8d served" % ("in all", "", total))
     print("%-32s %9s        %8d served" % ("before the menu's first picture", "",
                                            served_size("valdrun.html") + sum(served_size(n) for n in menu)))
+    print("%-32s %9s        %8d served" % ("the sounds, after it", "", served_size(build["sounds"]["url"])))
 
 
 main()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The art generator: it rebuilds data/ and the icons byte for byte, and data/ holds what the
-# game needs in the shapes it needs (tools/artgen/check.py).
+# The art generator: it rebuilds data/ and the icons byte for byte, and data/ and the icons
+# hold what the game and the page need in the shapes they need (tools/artgen/check.py).
 set -u
 tree=$2
 python=/usr/bin/python3
@@ -24,8 +24,8 @@ for pair in "data:data" "icons:packaging/icons"; do
     done
 done
 
-"$python" "$tree/tools/artgen/check.py" "$tree/data" >"$work/faults" 2>&1
-check "data/ passes its checks" $? "$(cat "$work/faults")"
+"$python" "$tree/tools/artgen/check.py" "$tree/data" --icons "$tree/packaging/icons" >"$work/faults" 2>&1
+check "data/ and the icons pass their checks" $? "$(cat "$work/faults")"
 
 # The checker itself must catch a broken folder: an odd-sized picture, a missing model and
 # a 3DS file whose editor chunk does not open with the mesh version.
@@ -48,6 +48,23 @@ check "a broken folder fails" $([ $status = 1 ]; echo $?) "status $status"
 for fault in "pozadi.jpg: 300 x 200" "zat2.3ds is missing" "must open with the mesh version"; do
     grep -q "$fault" "$work/faults"
     check "reports: $fault" $? "got: $(cat "$work/faults")"
+done
+
+# And broken icons: one missing, then as the maskable icon the desktop's tile (transparent
+# corners, its V reaching out of the safe zone), then a background with no emblem at all.
+cp -r "$tree/packaging/icons" "$work/icons-tile"
+rm "$work/icons-tile/valdrun-48.png"
+cp "$tree/packaging/icons/valdrun-512.png" "$work/icons-tile/maskable-512.png"
+cp -r "$tree/packaging/icons" "$work/icons-bare"
+"$python" -c 'import sys; from PIL import Image; Image.new("RGB", (512, 512), (20, 30, 70)).save(sys.argv[1])' \
+    "$work/icons-bare/maskable-512.png"
+for case in "tile:valdrun-48.png is missing" "tile:transparent pixels" \
+            "tile:of the emblem outside the safe zone" "bare:the emblem covers 0 pixels"; do
+    "$python" "$tree/tools/artgen/check.py" "$tree/data" --icons "$work/icons-${case%%:*}" \
+        >"$work/faults" 2>&1
+    status=$?
+    check "icons-${case%%:*} fails, reporting: ${case#*:}" $([ $status = 1 ] && grep -q "${case#*:}" "$work/faults"; echo $?) \
+        "status $status: $(cat "$work/faults")"
 done
 
 finish

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks a data folder against what the game needs from it; prints each fault, exits 1 on any.
+"""Checks a data folder and the icons against what the game and the page need from them;
+prints each fault, exits 1 on any.
 
-    tools/artgen/check.py [DATA_DIR]
+    tools/artgen/check.py [DATA_DIR] [--icons DIR]
+
+Defaults: data/ and packaging/icons/ of the repository.
 
 Pictures must have power-of-two sides (OpenGL 1.1 refuses others) and three bytes a pixel;
 3DS files must open with the mesh version inside the editor chunk (the reader throws that
 first chunk away), name only materials defined before them and textures that exist, and
 wind their faces outwards; the ships, shots and life bars must have the sizes the duel's
-collision boxes and screen layout expect.
+collision boxes and screen layout expect. Every icon must be there at its size; the maskable
+one must be opaque to its edges, with the emblem within its safe zone and filling enough of it.
 """
 
+import argparse
+import math
 import os
 import sys
 
@@ -19,6 +25,7 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import game  # noqa: E402
+import iconset  # noqa: E402
 import layout  # noqa: E402
 import tds  # noqa: E402
 
@@ -33,6 +40,12 @@ EXTENTS = [(FILES["RIGHT_SHIP_FILE"], (4.5, 6.2), (2.0, 2.9)),
 # At full health a life bar's origin sits 3 units from the centre; the wedge must reach from
 # there to the screen's edge.
 BAR_MIN_REACH = layout.half_view_width(-layout.BAR_Z) - layout.BAR_ORIGIN
+# The emblem is gold and its shadow brown, warm colours; the icons' background is blue, cyan
+# and crimson, whose blue is never far below both its red and its green. A pixel counts as the
+# emblem's where its blue is this far below both, which takes in the emblem's blended rim.
+EMBLEM_WARMTH = 16
+# The emblem must read at a launcher's size: it covers this share of the safe zone at least.
+MIN_EMBLEM_SHARE = 0.2
 
 
 def power_of_two(n):
@@ -142,6 +155,47 @@ def check_settings(folder, faults):
         faults.append("%s: %s is not a sensible default" % (name, words[:5]))
 
 
+def check_maskable(path, faults):
+    """Opaque to every edge; the emblem inside the safe zone, and large enough there."""
+    with Image.open(path) as image:
+        opaque = "A" not in image.getbands() or image.getchannel("A").getextrema()[0] == 255
+        pixels = list(image.convert("RGB").getdata())
+    if not opaque:
+        faults.append("%s: transparent pixels; a maskable icon's background reaches every edge"
+                      % path)
+    size, inside, outside = iconset.MASKABLE_SIZE, 0, 0
+    radius = size * iconset.SAFE_ZONE_DIAMETER / 2.0
+    for i, (r, g, b) in enumerate(pixels):
+        if min(r, g) - b >= EMBLEM_WARMTH:
+            x, y = i % size + 0.5, i // size + 0.5
+            if math.hypot(x - size / 2.0, y - size / 2.0) > radius:
+                outside += 1
+            else:
+                inside += 1
+    if outside:
+        faults.append("%s: %d pixels of the emblem outside the safe zone" % (path, outside))
+    if inside < MIN_EMBLEM_SHARE * math.pi * radius * radius:
+        faults.append("%s: the emblem covers %d pixels of the safe zone, less than %g of it"
+                      % (path, inside, MIN_EMBLEM_SHARE))
+
+
+def check_icons(folder):
+    faults = []
+    wanted = [(iconset.desktop(size), size) for size in iconset.DESKTOP_SIZES]
+    for name, size in wanted + [(iconset.MASKABLE, iconset.MASKABLE_SIZE)]:
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            faults.append("%s is missing" % name)
+            continue
+        with Image.open(path) as image:
+            if image.size != (size, size):
+                faults.append("%s: %d x %d, wanted %d square" % ((name,) + image.size + (size,)))
+                continue
+        if name == iconset.MASKABLE:
+            check_maskable(path, faults)
+    return faults
+
+
 def check(folder):
     faults = []
     names = sorted(os.listdir(folder))
@@ -171,9 +225,12 @@ def check(folder):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "data")
-    faults = check(folder)
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("data", nargs="?", default=os.path.join(repo, "data"))
+    parser.add_argument("--icons", default=os.path.join(repo, "packaging", "icons"))
+    args = parser.parse_args()
+    faults = check(args.data) + check_icons(args.icons)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Rebuilds every file of the game's data folder, and the desktop icons, from nothing.
+"""Rebuilds every file of the game's data folder, and the icons, from nothing.
 
     tools/artgen/generate.py [--data DIR] [--icons DIR]
 
-Defaults: data/ and packaging/icons/ of the repository. The output is the same, byte for
+Defaults: data/ and packaging/icons/ of the repository; the icons are the desktop's and the
+page's maskable one (tools/artgen/iconset.py). The output is the same, byte for
 byte, on every run: all noise is seeded, nothing reads the clock, JPEG settings are fixed.
 Needs Debian's python3-pil and the DejaVu fonts.
 """
@@ -19,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import emblems  # noqa: E402
+import iconset  # noqa: E402
 import paint  # noqa: E402
 import pictures  # noqa: E402
 import ships  # noqa: E402
@@ -35,7 +37,6 @@ RIGHT_SHOT = (238, 52, 30)
 RIGHT_SHOT_HOT = (255, 170, 50)
 LEFT_SHOT = (30, 150, 255)
 LEFT_SHOT_HOT = (150, 236, 255)
-ICON_SIZES = (48, 128, 192, 256, 512)
 
 SETTINGS = """640 480 0 0 2
 
@@ -107,8 +108,9 @@ def main():
     os.makedirs(args.icons, exist_ok=True)
     write_models(args.data)
     write_pictures(args.data)
-    for size in ICON_SIZES:
-        pictures.icon(os.path.join(args.icons, "valdrun-%d.png" % size), size)
+    for size in iconset.DESKTOP_SIZES:
+        pictures.icon(os.path.join(args.icons, iconset.desktop(size)), size)
+    pictures.maskable_icon(os.path.join(args.icons, iconset.MASKABLE), iconset.MASKABLE_SIZE)
 
 
 if __name__ == "__main__":

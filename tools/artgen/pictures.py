@@ -299,31 +299,58 @@ def result(path, title, colour, glow_colour, ships, textures, poses, seed):
     save_jpeg(image.resize((1024, 1024), Image.LANCZOS), path)
 
 
-def icon(path, size):
-    """The desktop icon: a gold block V on a night-blue tile, lit cyan and crimson."""
-    big = 512
-    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
-    tile = Image.new("L", (big, big), 0)
-    ImageDraw.Draw(tile).rounded_rectangle((16, 16, big - 16, big - 16), radius=96, fill=255)
+# The icons' emblem: the logo's V on a five-by-five grid, each block dropping a brown shadow to
+# the lower right, the upper rows in the light gold.
+ICON_V = ["X...X", "X...X", "X...X", ".X.X.", "..X.."]
+ICON_CANVAS = 512            # every icon is drawn at this size, then scaled
+ICON_SHADOW = (60, 30, 6)
+ICON_GOLD_LIGHT = (255, 226, 120)
+ICON_LIGHT_ROWS = 2
+
+
+def _icon_background():
+    """Night blue, darker below, lit cyan from the upper left and crimson from the lower right."""
+    big = ICON_CANVAS
     back = paint.vertical_gradient((big, big), (30, 42, 84), (6, 8, 20))
     glowing = paint.add(back, paint.tint(paint.radial((big, big), (100, 140), 300, 120, 0),
                                          paint.CYAN))
-    glowing = paint.add(glowing, paint.tint(paint.radial((big, big), (412, 380), 300, 120, 0),
-                                            paint.RED))
-    image.paste(glowing, (0, 0), tile)
+    return paint.add(glowing, paint.tint(paint.radial((big, big), (412, 380), 300, 120, 0),
+                                         paint.RED))
+
+
+def _icon_emblem(image, cell):
+    """Draws the V centred across, an eighth of a cell low, its shadows first."""
+    side = len(ICON_V) * cell
+    ox, oy = (ICON_CANVAS - side) // 2, (ICON_CANVAS - side) // 2 + cell // 8
     draw = ImageDraw.Draw(image)
-    cell = 64
-    rows = ["X...X", "X...X", "X...X", ".X.X.", "..X.."]
-    ox, oy = (big - 5 * cell) // 2, (big - 5 * cell) // 2 + 8
-    for r, line in enumerate(rows):
-        for c, mark in enumerate(line):
-            if mark == "X":
-                x, y = ox + c * cell, oy + r * cell
-                draw.rectangle((x + 10, y + 14, x + cell + 10, y + cell + 14), fill=(60, 30, 6))
-    for r, line in enumerate(rows):
-        for c, mark in enumerate(line):
-            if mark == "X":
-                x, y = ox + c * cell, oy + r * cell
-                fill = (255, 226, 120) if r < 2 else paint.GOLD
-                draw.rectangle((x, y, x + cell, y + cell), fill=fill)
+    blocks = [(r, ox + c * cell, oy + r * cell) for r, line in enumerate(ICON_V)
+              for c, mark in enumerate(line) if mark == "X"]
+    dx, dy = cell * 10 // 64, cell * 14 // 64
+    for _, x, y in blocks:
+        draw.rectangle((x + dx, y + dy, x + cell + dx, y + cell + dy), fill=ICON_SHADOW)
+    for r, x, y in blocks:
+        fill = ICON_GOLD_LIGHT if r < ICON_LIGHT_ROWS else paint.GOLD
+        draw.rectangle((x, y, x + cell, y + cell), fill=fill)
+
+
+def icon(path, size):
+    """The desktop icon: a gold block V on a rounded night-blue tile, lit cyan and crimson."""
+    big = ICON_CANVAS
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    tile = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(tile).rounded_rectangle((16, 16, big - 16, big - 16), radius=96, fill=255)
+    image.paste(_icon_background(), (0, 0), tile)
+    _icon_emblem(image, 64)
+    image.resize((size, size), Image.LANCZOS).save(path, "PNG")
+
+
+# The maskable icon's V is smaller than the tile's: its blocks' farthest corner, the upper
+# left's, stays 11 pixels of 512 inside the safe zone's circle (radius 204.8).
+MASKABLE_CELL = 56
+
+
+def maskable_icon(path, size):
+    """The page's maskable icon: the desktop icon's V on its background, to every edge."""
+    image = _icon_background()
+    _icon_emblem(image, MASKABLE_CELL)
     image.resize((size, size), Image.LANCZOS).save(path, "PNG")

@@ -32,11 +32,14 @@ set(VALDRUN_WEB_SOURCES
   ${PROJECT_SOURCE_DIR}/platform/web/page.js
   ${PROJECT_SOURCE_DIR}/tools/web/page.py
   ${PROJECT_SOURCE_DIR}/tools/artgen/game.py
+  ${PROJECT_SOURCE_DIR}/tools/artgen/iconset.py
   ${PROJECT_SOURCE_DIR}/tools/artgen/tds.py
   ${PROJECT_SOURCE_DIR}/app/hdatafiles.h
   ${PROJECT_SOURCE_DIR}/match/controltype.h
+  ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-48.png
   ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-192.png
-  ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-512.png)
+  ${PROJECT_SOURCE_DIR}/packaging/icons/valdrun-512.png
+  ${PROJECT_SOURCE_DIR}/packaging/icons/maskable-512.png)
 file(GLOB VALDRUN_DATA_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/page/valdrun.html

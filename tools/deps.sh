@@ -9,7 +9,7 @@ set -euo pipefail
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl1.2-compat-dev libsdl-image1.2-dev
+  libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
   libgl-dev libglu1-mesa-dev libegl-dev libx11-dev libenet-dev libsodium-dev libgl1-mesa-dri libglx-mesa0 libegl1 libegl-mesa0
   libpng-dev
 )

@@ -50,7 +50,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 IFS=, read -r -a groups <<<"$depends"
 [ "$(echo "${groups[0]}" | xargs)" = "libsdl1.2-compat-shim | libsdl1.2debian (>= 1.2.15)" ]
 check "sdl12-compat first, the classic SDL 1.2 as the other choice" $? "$depends"
-for library in libgl1 libegl1 libsdl-image1.2 libglu1-mesa libpng16-16; do
+for library in libgl1 libegl1 libsdl-image1.2 libsdl-mixer1.2 libglu1-mesa libpng16-16; do
     grep -Eq "(^|, )$library( |,|$)" <<<"$depends"
     check "depends on $library" $? "$depends"
 done

@@ -15,6 +15,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 import threading
@@ -121,6 +122,22 @@ class PageFolder(unittest.TestCase):
         made = sorted(name for name in os.listdir(out)
                       if not name.endswith(".gz") and name not in ("valdrun.html", "valdrun-sw.js"))
         self.assertEqual(sorted(kept["files"]), made)
+
+    def test_the_manifest_names_each_icon_its_size_and_purpose(self):
+        out, build = self.make("page")
+        with open(os.path.join(out, build["manifest"])) as source:
+            icons = json.load(source)["icons"]
+        found = []
+        for icon in icons:
+            content = read(os.path.join(out, icon["src"]))
+            committed = os.path.join(SOURCE, "packaging", "icons", icon["src"].split(".")[0] + ".png")
+            self.assertEqual(content, read(committed), icon["src"])
+            width, height = struct.unpack(">II", content[16:24])  # the PNG header's IHDR
+            self.assertEqual(icon["sizes"], "%dx%d" % (width, height), icon["src"])
+            self.assertEqual(icon["type"], "image/png")
+            found.append((icon["purpose"], icon["sizes"]))
+        self.assertEqual(sorted(found), [("any", "192x192"), ("any", "512x512"),
+                                         ("maskable", "512x512")])
 
     def test_the_same_input_makes_the_same_bytes(self):
         first, _ = self.make("first")

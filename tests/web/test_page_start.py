@@ -7,6 +7,7 @@
   waits, the page says the duel is on its way, and the duel starts once the package arrives;
 - a package that does not arrive: the page says so, and its button tries again, for the
   menu's package and for the duel's;
+- the browser reads the page's manifest, and the worker keeps each of its icons;
 - after one visit the page plays offline, the menu and a duel, its server gone;
 - a page rebuilt on the server replaces the kept one whole: its own files only, online and
   then offline;
@@ -18,6 +19,7 @@ Every step waits for what it needs with a generous deadline.
 """
 
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -148,6 +150,21 @@ def packages_that_do_not_arrive(browser, server):
         page.close()
 
 
+def manifest_kept_whole(page, folder):
+    """The browser takes the manifest without a fault and names its icons, the maskable one
+    among them, as page.py listed them; the worker has kept each for the next visit."""
+    with open(os.path.join(folder, pagefolder.read_build(folder)["manifest"])) as source:
+        listed = [icon["src"] for icon in json.load(source)["icons"]]
+    answer = page.send("Page.getAppManifest")
+    read = [icon["url"].rsplit("/", 1)[-1] for icon in answer.get("manifest", {}).get("icons", [])]
+    check("the browser reads the manifest and its icons", not answer["errors"] and read == listed,
+          "%s: %s, listed %s" % (answer["errors"], read, listed))
+    kept = page.evaluate("caches.keys().then((names) => Promise.all(names.map((name) => caches.open(name)"
+                         ".then((cache) => cache.keys())))).then((all) => all.flat()"
+                         ".map((request) => request.url.split('/').pop()))")
+    check("the worker keeps each icon", set(listed) <= set(kept), "kept: %s" % kept)
+
+
 def offline_after_one_visit(browser, work):
     folder = pagefolder.copy(PAGE_DIR, os.path.join(work, "offline"))
     server = chromium.Server(folder)
@@ -155,6 +172,7 @@ def offline_after_one_visit(browser, work):
     page.navigate(server.url + "valdrun.html?guard=off")
     check("a first visit shows the menu", until_screen(page, "menu"), "no menu")
     check("the page says it now plays offline", says(page, OFFLINE_READY), "nothing said")
+    manifest_kept_whole(page, folder)
     server.close()
     page.navigate(server.url + "valdrun.html?guard=off")
     check("offline: the menu shows", until_screen(page, "menu"), "no menu")

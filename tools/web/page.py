@@ -14,7 +14,9 @@ which this owns and empties first, gets:
     valdrun-menu.HASH.data    the files the game opens before its menu is first drawn
     valdrun-duel.HASH.data    the rest of its data files
     valdrun-sound.HASH.data   its sounds, which the page fetches last
-    valdrun.HASH.webmanifest  what a browser needs to install the page, with its icons
+    valdrun.HASH.webmanifest  what a browser needs to install the page, with its icons: the
+                              desktop's of 192 and 512 pixels, and the maskable one for
+                              launchers that cut their own shape out of it
 
 and beside every file that gzip makes smaller, the same gzipped (NAME.gz), for a server that
 sends files compressed (tools/web/serve.py). Every name but the page's and the worker's
@@ -39,14 +41,19 @@ import sys
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "artgen"))
 import game  # noqa: E402
+import iconset  # noqa: E402
 import tds  # noqa: E402
 
 WEB = os.path.join(SOURCE, "platform", "web")
 PAGE = "valdrun.html"
 WORKER = "valdrun-sw.js"
 SCRIPTS = ("keys.js", "touch.js", "pads.js", "screen.js", "duel.js", "sound.js", "page.js")  # inlined in this order
-ICON_SIZES = (192, 512)  # the manifest's; the page's own icon is the smallest of the desktop's
-PAGE_ICON_SIZE = 48
+ICONS = os.path.join(SOURCE, "packaging", "icons")
+# The manifest's icons, (file, size, purpose); the page's own is the smallest of the desktop's.
+MANIFEST_ICONS = [(iconset.desktop(size), size, "any") for size in (192, 512)]
+MANIFEST_ICONS += [(iconset.MASKABLE, iconset.MASKABLE_SIZE, "maskable")]
+PAGE_ICON = iconset.desktop(48)
+TOUCH_ICON = iconset.desktop(192)
 HASH_LENGTH = 12  # hex digits of the content's hash in a name
 
 MANIFEST = {
@@ -142,11 +149,11 @@ def main():
         build["packages"].append(package(out, stem, names, args.data))
     build["sounds"] = package(out, "valdrun-sound", sounds(args.data), args.data)
 
-    icons = {size: out.hashed("valdrun-%d" % size, ".png",
-                              read(os.path.join(SOURCE, "packaging", "icons", "valdrun-%d.png" % size)))
-             for size in ICON_SIZES + (PAGE_ICON_SIZE,)}
-    manifest = dict(MANIFEST, icons=[{"src": icons[size], "sizes": "%dx%d" % (size, size),
-                                      "type": "image/png", "purpose": "any"} for size in ICON_SIZES])
+    icons = {name: out.hashed(os.path.splitext(name)[0], ".png", read(os.path.join(ICONS, name)))
+             for name in [name for name, _, _ in MANIFEST_ICONS] + [PAGE_ICON]}
+    manifest = dict(MANIFEST, icons=[{"src": icons[name], "sizes": "%dx%d" % (size, size),
+                                      "type": "image/png", "purpose": purpose}
+                                     for name, size, purpose in MANIFEST_ICONS])
     manifest_name = out.hashed("valdrun", ".webmanifest",
                                json.dumps(manifest, indent=2, sort_keys=True).encode() + b"\n")
 
@@ -163,7 +170,7 @@ def main():
     page = read(os.path.join(WEB, PAGE)).decode()
     page = page.replace("{{BUILD}}", build_json.replace("</", "<\\/"))
     page = page.replace("{{SCRIPTS}}", "\n".join("<script>\n%s</script>" % script for script in scripts))
-    page = page.replace("{{ICON_192}}", icons[192]).replace("{{ICON_48}}", icons[PAGE_ICON_SIZE])
+    page = page.replace("{{ICON_192}}", icons[TOUCH_ICON]).replace("{{ICON_48}}", icons[PAGE_ICON])
     out.write(PAGE, page.encode())
 
     worker_build = {"version": build["version"], "page": PAGE, "files": names,

@@ -71,7 +71,7 @@ print('ok')
 PY
     check "$page lists every message" $([ "$(cat "$work/out")" = ok ]; echo $?) "$(cat "$work/out")"
 done <<END
-valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/platform/desktop/hwindow.cpp $tree/platform/desktop/hdesktop.cpp $tree/platform/desktop/hrecording.cpp $tree/platform/desktop/hnetduel.cpp $tree/platform/lockstep/hlockstep.cpp $tree/packaging/valdrun.in
+valdrun.6 $tree/app/*.cpp $tree/assets/*.cpp $tree/platform/desktop/hwindow.cpp $tree/platform/desktop/hdesktop.cpp $tree/platform/desktop/hmixer.cpp $tree/platform/desktop/hrecording.cpp $tree/platform/desktop/hnetduel.cpp $tree/platform/lockstep/hlockstep.cpp $tree/packaging/valdrun.in
 valdrun-model.1 $tree/tools/model/*.cpp $tree/platform/desktop/hoffscreen.cpp
 END
 

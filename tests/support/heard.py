@@ -8,9 +8,8 @@ LOG is the game's VALDRUN_SOUND_LOG, RAW what SDL's disk driver wrote (16-bit st
 44,100 Hz), DATA the folder of the effects' WAV files. Each effect of the log is looked for by
 its waveform in either channel of the output near where the log says it began (the log's
 places moved by the silence the device wrote before the mixer's stream began, the same for
-all): the place
-where it matches best (but for where the same effect begins again) must be that one, and it
-must match well. Prints the effects found, one "FRAME FILE" a line in
+all): it must match well there, and no worse than it matches anywhere near (but for where
+the same effect begins again). Prints the effects found, one "FRAME FILE" a line in
 the order they began, then "muted AT" if M was pressed and "loudest after the mute PEAK";
 the faults go to standard error, and the status is 1 when there are any.
 """
@@ -27,6 +26,7 @@ LEAD = 8 * BUFFER    # at most this much silence before the mixer's first buffer
 ANCHORS = 12         # the effects that find it
 NEAR = 8             # samples a found effect may lie from its place: a low sound's best match
                      # under others is broad
+MARGIN = 0.15        # how much better than its place an effect may match elsewhere
 MATCH = 0.25         # the least correlation of a found effect, under the music and others
 
 
@@ -99,9 +99,13 @@ def main(log, raw, data):
             continue
         again = [other[3] + shift for other in effects if other[1] == name and other[3] != began]
         began += shift
-        place, alike = best_place(channels, effect_wave(data, name), began, again)
-        if place is None or abs(place - began) > NEAR or alike < MATCH:
-            faults.append("%s of frame %d is not at %d: best at %s, alike %.2f" % (name, frame, began, place, alike))
+        wave = effect_wave(data, name)
+        place, best = best_place(channels, wave, began, again)
+        here = float(likeness(channels, wave, began - NEAR, 2 * NEAR + 1).max())
+        # A tone matches itself a period away nearly as well: its place need only be as good
+        # as the best, within a margin.
+        if here < MATCH or here < best - MARGIN:
+            faults.append("%s of frame %d is not at %d: alike %.2f there, %.2f at %s" % (name, frame, began, here, best, place))
         print(frame, name)
     if muted is not None:
         print("muted", muted)

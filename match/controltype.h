@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-#include "platform/hkeys.h"
+#include "platform/hplayerkeys.h"
 
 using ControlType = int;
 
@@ -23,12 +23,9 @@ constexpr const char* ARROWS_PICTURE_FILE = "menu1.bmp";    // the arrow keys an
 constexpr const char* WASD_PICTURE_FILE = "menu2.bmp";      // W A S D and Left Ctrl
 constexpr const char* COMPUTER_PICTURE_FILE = "menu3.bmp";  // the computer pilot
 
-// The keys of the one shared keyboard that steer a ship, read while they are held.
-struct GKeyBinding {
-    HKey up, down, left, right, fire;
-};
-constexpr GKeyBinding ARROW_KEYS = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RCTRL};
-constexpr GKeyBinding WASD_KEYS  = {KEY_w, KEY_s, KEY_a, KEY_d, KEY_LCTRL};
+// The keys of the one shared keyboard that steer a ship, read while they are held: ARROW_KEYS
+// and WASD_KEYS, the platform's (platform/hplayerkeys.h).
+using GKeyBinding = HPlayerKeys;
 
 struct ControlTypeFacts {
     const char*        pictureFile;  // the menu's picture of it

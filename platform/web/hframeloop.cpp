@@ -2,7 +2,8 @@
 // The frame loop of a browser's page: the browser calls a frame each time it shows a
 // picture, and calls none while the page's tab is hidden or while it asks the player whether
 // to leave the page. In a network duel a hidden tab still takes the other page's news, a few
-// times a second, and tells it that the duel waits.
+// times a second, and tells it that the duel waits. After a frame the page hears of a change
+// of the screen shown (platform/web/hpagescreen.h).
 #include "platform/hframeloop.h"
 
 #include <ctime>
@@ -12,8 +13,12 @@
 #include <emscripten/html5.h>
 
 #include "platform/web/hpageduel.h"
+#include "platform/web/hpagescreen.h"
 
 constexpr int HIDDEN_PASS_MS = 250;
+
+// The screens the page tells apart, by their names in the page's script.
+enum class HPageScreen : int { NONE = -1, MENU, DUEL, RESULT };
 
 // What the loop keeps from one frame to the next; made by runFrames, deleted by the last frame.
 struct HPageFrames {
@@ -22,6 +27,7 @@ struct HPageFrames {
     bool        hidden = false;  // the tab was hidden, or the page stood still, since the last frame
     HPageDuel*  duel   = nullptr;  // the network duel, while there is one
     long        hiddenPasses = 0;  // the duel's passes while the tab is hidden, if any
+    HPageScreen told   = HPageScreen::NONE;  // the screen the page was last told of
 };
 
 constexpr const char* STILL_PLAYING = "The game is still running.";
@@ -31,6 +37,22 @@ constexpr const char* STILL_PLAYING = "The game is still running.";
 static uint32_t pageClock()
 {
     return static_cast<uint32_t>(emscripten_get_now());
+}
+
+EM_JS(void, pageScreenShown, (int screen), {
+    Module['page']['screenShown'](['menu', 'duel', 'result'][screen]);
+});
+
+// The page hears of each change of the screen shown, once the frame that made it is over.
+static void tellScreen(HPageFrames* frames)
+{
+    HPageScreen shown = HPageScreen::MENU;
+    if (!frames->steps.menuShown())
+        shown = musicPlaying() ? HPageScreen::DUEL : HPageScreen::RESULT;
+    if (shown == frames->told)
+        return;
+    frames->told = shown;
+    pageScreenShown(static_cast<int>(shown));
 }
 
 static void end(HPageFrames* frames, int status)
@@ -110,7 +132,8 @@ static void frame(void* state)
     auto* frames = static_cast<HPageFrames*>(state);
     if (frames->duel) {
         frames->hidden = false;
-        duelPass(frames, true);
+        if (duelPass(frames, true))
+            tellScreen(frames);
         return;
     }
     if (!frames->steps.takeEvents())
@@ -127,6 +150,7 @@ static void frame(void* state)
     frames->steps.update(static_cast<int>(now - frames->last));
     frames->steps.draw();
     frames->last = now;
+    tellScreen(frames);
 }
 
 int runFrames(const HFrameSteps& steps)

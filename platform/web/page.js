@@ -191,7 +191,8 @@ class Page {
         });
         // The corner's button steps aside while the players play, and comes back with the mouse.
         window.addEventListener('mousemove', () => friendButtons[1].classList.remove('away'));
-        this.touch = new PageTouch(this.keys, stage, () => using('touch'));
+        this.touch = new PageTouch(this.keys, stage, () => using('touch'),
+            () => this.screen && this.screen.fit());
         this.pads = new PagePads(this.keys, () => using('pad'));
         this.screen = new PageScreen(stage, (width, height) => this.run && this.run.resize(width, height),
             (text) => console.error(text), () => this.pads.poll());
@@ -397,6 +398,7 @@ class Run {
             page: {
                 toggleFullScreen: () => page.screen.toggleFullScreen(),
                 showCursor: (shown) => page.screen.showCursor(shown),
+                screenShown: (screen) => page.touch.screenShown(screen),
                 sound: page.sound,
                 duel,
             },

@@ -96,9 +96,14 @@ class PageScreen {
         this.lastFrame = null;
     }
 
-    // The largest 4:3 box in the stage, in CSS pixels.
+    // The largest 4:3 box in the stage, within its padding (where touch controls stand), in
+    // CSS pixels.
     box() {
-        const width = Math.min(this.stage.clientWidth, this.stage.clientHeight * 4 / 3);
+        const style = getComputedStyle(this.stage);
+        const padding = (one, other) => parseFloat(style[one]) + parseFloat(style[other]);
+        const roomWidth = this.stage.clientWidth - padding('paddingLeft', 'paddingRight');
+        const roomHeight = this.stage.clientHeight - padding('paddingTop', 'paddingBottom');
+        const width = Math.max(0, Math.min(roomWidth, roomHeight * 4 / 3));
         return [width, width * 3 / 4];
     }
 

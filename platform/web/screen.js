@@ -6,32 +6,42 @@
 // window's resize does on the desktop.
 //
 // The frame-rate guard. A browser that draws WebGL in software may not hold the screen's
-// frame rate at a large size. The guard measures the frames' intervals against the screen's
-// own (the shortest it sees) and draws at a smaller size while frames are missed, in steps of
-// STEP of the width and height, never below 640 by 480 (or the box itself, where that is
-// smaller) and always 4:3. A frame missed takes two of the screen's intervals, so the mean
-// interval over a second and a half tells what share of frames is missed: above SLOW, more
-// than one in twenty. It keeps what it measured at each step for a while, steps down only where
-// the step below was not measured to miss as many, goes back up where a smaller step did not
-// help, and tries the step above again once that measure is old: so it comes back up when the
-// drawing has become cheaper, and does not stay small when it is the machine that is slow,
-// not the drawing. ?guard=off in the page's address draws at the box's full size always.
+// frame rate at a large size. The guard judges frames on the page's clock (the times the
+// browser gives its frames): those of the last WINDOW_MS, or the last FEWEST where frames are
+// slower than that, against the screen's own interval (the shortest it sees). A frame that
+// comes LATE intervals or more after the one before is missed. Where more than SLOW of the
+// frames judged are missed, and more than one of them (one late frame is a hitch, not a
+// sustained miss), it draws a step smaller, in steps of STEP of the width and height, never
+// below 640 by 480 (or the box itself, where that is smaller) and always 4:3. It judges at
+// every frame once the frames since the last change of size fill the window, so a sustained
+// miss takes it a step down within about WINDOW_MS, or at the second late frame where frames
+// are slower than that.
+//
+// It steps only down while frames are missed and only up once they are not: up a step after
+// the step has held the frame rate (FAST) for CLEAN_MS, and not to a step measured slow
+// within MEMORY_MS; down not to a step measured to miss as many, where the size is not what
+// makes it slow. So it comes back up when the drawing has become cheaper, tries a step that
+// was too slow once every MEMORY_MS at most, and never swings between two steps.
+// ?guard=off in the page's address draws at the box's full size always.
 
 'use strict';
 
 const GAME_WIDTH = 640;               // the game's own picture, pixels: the guard's floor
 const GAME_HEIGHT = 480;
 const GUARD_STEP = 0.85;              // each step's width and height, of the step above's
-const GUARD_SAMPLE_FRAMES = 90;       // intervals measured at a step before deciding
-const GUARD_SETTLE_FRAMES = 8;        // frames left out after the size changes
-const GUARD_SLOW = 0.05;              // the share of frames missed above which a step is slow
-const GUARD_FAST = 0.02;              // at or below it, a step holds the frame rate
-const GUARD_SAME = 0.03;              // two shares this close are alike
-const GUARD_LONGEST = 3;              // an interval counts for at most this many of the screen's:
-                                      // the browser's own pauses are not the drawing's
+const GUARD_WINDOW_MS = 500;          // the frames judged: those of the last half second,
+const GUARD_FEWEST = 2;               // and at least this many
+const GUARD_LATE = 1.5;               // of the screen's intervals: a frame this late is missed
+const GUARD_SETTLE_MS = 100;          // frames left out after the size changes (the first always)
+const GUARD_SLOW = 0.1;               // the share of frames missed above which a step is slow
+const GUARD_FAST = 0.04;              // at or below it, a step holds the frame rate
+const GUARD_SAME = 0.05;              // two shares this close are alike
+const GUARD_CLEAN_MS = 4000;          // how long a step holds the frame rate before the step above
 const GUARD_MEMORY_MS = 15000;        // how long a step's measure is trusted
 const GUARD_SCREEN_MS = 1000 / 60;    // a screen's interval at most: frames all late by one
                                       // interval must not pass for a slower screen
+const GUARD_PAUSE_MS = 2000;          // a longer interval is the browser's own pause (a hidden
+                                      // tab, its question about leaving): judged afresh after it
 // The game's keys, kept from the browser's own shortcuts in full screen where the browser
 // lets a page do so (Ctrl+W, Ctrl+N, Ctrl+T would otherwise close or open tabs). Escape is
 // left to the browser, which leaves full screen with it.
@@ -55,13 +65,16 @@ class PageScreen {
         this.step = 0;                  // 0 draws at the box's full size, each step STEP smaller
         this.measured = new Map();      // step -> {missed, at}: its share of frames missed, and when
         this.refresh = GUARD_SCREEN_MS; // the screen's interval, ms: at most 60 a second's, or the shortest seen
-        this.intervals = [];
-        this.settle = GUARD_SETTLE_FRAMES;
+        this.intervals = [];            // the frames' intervals in the window, ms, oldest first
+        this.windowMs = 0;              // their sum
+        this.settleUntil = null;        // frames before this time are left out; null: until the next
+        this.cleanSince = null;         // since when this step has held the frame rate
         this.lastFrame = null;
         this.frameRequest = null;
         this.pixelRatio = window.devicePixelRatio;
         window.addEventListener('resize', () => this.fit());
         document.addEventListener('fullscreenchange', () => this.fit());
+        document.addEventListener('visibilitychange', () => this.restartWindow());
     }
 
     // The canvas the game draws on from now on, and whose size it is to be told: the game
@@ -132,8 +145,7 @@ class PageScreen {
         if (this.sent && this.sent[0] === width && this.sent[1] === height)
             return;
         this.sent = [width, height];
-        this.settle = GUARD_SETTLE_FRAMES;
-        this.intervals = [];
+        this.restartWindow();
         this.resize(width, height);
     }
 
@@ -151,26 +163,42 @@ class PageScreen {
         this.lastFrame = time;
         if (!this.guarding || !this.canvas || document.hidden || last === null)
             return;
-        if (this.settle > 0) {
-            this.settle--;
+        if (time - last > GUARD_PAUSE_MS)
+            this.restartWindow();
+        if (this.settleUntil === null)
+            this.settleUntil = time + GUARD_SETTLE_MS;
+        if (time < this.settleUntil)
             return;
-        }
         this.intervals.push(time - last);
-        if (this.intervals.length >= GUARD_SAMPLE_FRAMES)
-            this.judge();
+        this.windowMs += time - last;
+        while (this.intervals.length > GUARD_FEWEST && this.windowMs - this.intervals[0] >= GUARD_WINDOW_MS)
+            this.windowMs -= this.intervals.shift();
+        if (this.windowMs >= GUARD_WINDOW_MS && this.intervals.length >= GUARD_FEWEST)
+            this.judge(time);
     }
 
-    judge() {
-        // The screen's interval: the tenth shortest of a sample, where at least a tenth of the
-        // frames come on time; the shortest such ever seen, and no longer than 60 a second's.
-        const sorted = this.intervals.sort((a, b) => a - b);
+    // The frames since a change of size are judged afresh.
+    restartWindow() {
         this.intervals = [];
+        this.windowMs = 0;
+        this.settleUntil = null;
+        this.cleanSince = null;
+    }
+
+    // The window's frames, at the page's time now: the step to draw at.
+    judge(now) {
+        // The screen's interval: the tenth shortest of the window, where at least a tenth of
+        // the frames come on time; the shortest such ever seen, and no longer than 60 a second's.
+        const sorted = [...this.intervals].sort((a, b) => a - b);
         this.refresh = Math.min(this.refresh, sorted[Math.floor(sorted.length / 10)]);
-        const longest = this.refresh * GUARD_LONGEST;
-        const mean = sorted.reduce((sum, interval) => sum + Math.min(interval, longest), 0) / sorted.length;
-        const missed = mean / this.refresh - 1;
-        const now = performance.now();
+        const late = this.refresh * GUARD_LATE;
+        const lateCount = sorted.filter((interval) => interval >= late).length;
+        const missed = lateCount / sorted.length;
         this.measured.set(this.step, {missed, at: now});
+        if (missed > GUARD_FAST)
+            this.cleanSince = null;
+        else if (this.cleanSince === null)
+            this.cleanSince = now;
         const known = (step) => {
             const measure = this.measured.get(step);
             return measure && now - measure.at < GUARD_MEMORY_MS ? measure.missed : null;
@@ -178,17 +206,15 @@ class PageScreen {
         const below = known(this.step + 1);
         const above = known(this.step - 1);
         let step = this.step;
-        if (missed > GUARD_SLOW) {
+        if (missed > GUARD_SLOW && lateCount > 1) {
             // The step below is worth taking when it holds the frame rate, clearly misses
-            // fewer, or is yet to be tried. Where it was tried and missed as many, or there is
-            // none, the size is not what makes it slow: back up, where the step above missed
-            // no more.
+            // fewer, or is yet to be tried. Where it was tried and missed as many, the size is
+            // not what makes it slow: it stays.
             const belowBetter = below === null || below <= GUARD_FAST || below < missed - GUARD_SAME;
             if (this.canStepDown() && belowBetter)
                 step++;
-            else if (this.step > 0 && (above === null || above <= missed + GUARD_SAME))
-                step--;
-        } else if (missed <= GUARD_FAST && this.step > 0 && (above === null || above <= GUARD_SLOW)) {
+        } else if (this.cleanSince !== null && now - this.cleanSince >= GUARD_CLEAN_MS && this.step > 0
+                   && (above === null || above <= GUARD_SLOW)) {
             step--;
         }
         if (step !== this.step) {

@@ -8,9 +8,9 @@
   and the menu is drawn whole at each;
 - full screen draws at the screen's own size, and back in the page at the box's again;
 - with drawing slowed in proportion to its size (frames late by a screen interval for every
-  400,000 pixels, in the times the page's frames are given), the guard draws smaller, at
-  692x519, never below 640 by 480 and always 4:3, and back at the full size once drawing is
-  fast again.
+  400,000 pixels, in the times the page's frames are given), the guard draws smaller within a
+  second of the page's time, at 692x519, never below 640 by 480 and always 4:3, and back at
+  the full size once drawing is fast again.
 Every step waits for what it needs with a generous deadline.
 
     test_page_screen.py BUILD_DIR SOURCE_DIR     (the page built in BUILD_DIR/web/page)
@@ -38,9 +38,15 @@ DRAWING = "[document.getElementById('canvas').width, document.getElementById('ca
 # page's frames (requestAnimationFrame's argument); the game's own clock is not touched. A
 # guard that works draws at 692x519 (359,148 pixels) under it, and anything on this machine, busy
 # or not, is as fast as the model says, so the guard's answer does not depend on the machine.
+# Set to 'machine', every frame takes two intervals whatever the size: a slow machine.
 DRAWING_LIMIT = 400_000
+# On that clock, window.frameTime is the time of the latest frame, window.slowSince that of the
+# first frame drawn slowly, and window.drawnAt that of each frame that drew at a new size:
+# [time, width, height].
 SLOW_DRAWING = """
 window.slowDrawing = false;
+window.slowSince = null;
+window.drawnAt = [];
 (() => {
     const plainFrame = window.requestAnimationFrame.bind(window);
     let realFrame = null;
@@ -51,13 +57,28 @@ window.slowDrawing = false;
                 realFrame = time;
                 const canvas = document.getElementById('canvas');
                 const pixels = canvas ? canvas.width * canvas.height : 0;
-                shownAt += (1000 / 60) * (window.slowDrawing ? Math.max(1, Math.ceil(pixels / %d)) : 1);
+                const late = window.slowDrawing === 'machine' ? 2 : Math.max(1, Math.ceil(pixels / %d));
+                shownAt += (1000 / 60) * (window.slowDrawing ? late : 1);
+                if (window.slowDrawing && window.slowSince === null)
+                    window.slowSince = shownAt;
+                const last = window.drawnAt[window.drawnAt.length - 1];
+                if (canvas && (!last || last[1] !== canvas.width || last[2] !== canvas.height))
+                    window.drawnAt.push([shownAt, canvas.width, canvas.height]);
             }
+            window.frameTime = shownAt;
             callback(shownAt);
         });
     };
 })();
 """ % DRAWING_LIMIT
+GUARD_IN_TIME_MS = 1000  # of the page's time, from drawing slowly to drawing smaller
+GUARD_HOLD_MS = 4000  # of the page's time on a slow machine: the guard down at 640x480 and long
+                      # enough there to swing back up, were it to
+# The page's time from the first slow frame to the first frame drawn smaller than the height given.
+SLOWED_FOR = """(() => {
+    const smaller = drawnAt.find(([time, , height]) => time >= slowSince && height < %d);
+    return smaller ? smaller[0] - slowSince : null;
+})()"""
 
 checks = checklist.Checklist()
 check = checks.check
@@ -128,11 +149,24 @@ def guard(server, page):
     page.evaluate("window.slowDrawing = true")
     check("slow drawing makes the guard draw smaller", until(lambda: drawing()[1] < 720, GUARD_DEADLINE),
           str(sizes))
+    slowed_for = page.evaluate(SLOWED_FOR % 720)
+    check("within a second of the page's time", slowed_for is not None and slowed_for <= GUARD_IN_TIME_MS,
+          "after %s ms" % slowed_for)
     check("down to the step where drawing is fast", until(lambda: drawing() == (692, 519), GUARD_DEADLINE),
           str(sizes))
+    print("sizes drawn, in ms of the page's time after drawing slowed: %s" % page.evaluate(
+        "drawnAt.filter(([time]) => time >= slowSince)"
+        ".map(([time, w, h]) => Math.round(time - slowSince) + ': ' + w + 'x' + h).join(', ')"))
     page.evaluate("window.slowDrawing = false")
     check("fast drawing brings the guard back to the box's size",
           until(lambda: drawing() == (960, 720), GUARD_DEADLINE), str(sizes))
+    # A machine slow whatever the size: the guard steps down, and never back up.
+    page.evaluate("window.slowDrawing = 'machine'")
+    slow_from = page.evaluate("frameTime")
+    page.until("frameTime >= %f" % (slow_from + GUARD_HOLD_MS), GUARD_DEADLINE)
+    heights = page.evaluate("drawnAt.filter(([time]) => time > %f).map(([, , h]) => h)" % slow_from)
+    check("a machine slow at every size: the guard never steps back up",
+          bool(heights) and heights == sorted(heights, reverse=True), str(heights))
     low = [size for size in sizes if size[0] < GAME_WIDTH or size[1] < GAME_HEIGHT]
     check("never below 640x480", not low, str(sorted(sizes)))
     skewed = [size for size in sizes if size[0] * 3 != size[1] * 4]

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's events and held keys on the desktop: SDL 1.2's, whose key symbols are the game's.
+// The game's events and held keys on the desktop: SDL 1.2's, whose key symbols are the game's,
+// and the keys the gamepads hold (platform/desktop/hpads.h).
 #include "platform/hevents.h"
 
 #include <SDL.h>
 
 #include "platform/lockstep/hgivenframe.h"
+#include "platform/desktop/hpads.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hkeys.h"
 #include "platform/hsound.h"
@@ -54,19 +56,10 @@ static void hearMuteKey(const HEvent& event)
         toggleMute();
 }
 
-bool nextEvent(HEvent& event)
+// An event of SDL's that is not a pad's, as the game's.
+static HEvent fromSdl(const SDL_Event& sdl)
 {
-    if (HGivenFrame::playing) {
-        if (!HGivenFrame::playing->take(event))
-            return false;
-        if (HRecording::ofThisRun().mode == HRecording::Mode::REPLAY)
-            hearMuteKey(event);
-        return true;
-    }
-    SDL_Event sdl;
-    if (!SDL_PollEvent(&sdl))
-        return false;
-    event = HEvent{};
+    HEvent event;
     switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -87,6 +80,38 @@ bool nextEvent(HEvent& event)
     default:
         break;
     }
+    return event;
+}
+
+// The next event of the window system or of a pad. The pads that send no events are read
+// once SDL's events have all been taken, which is once a frame.
+static bool nextOfTheMachine(HEvent& event)
+{
+    HPads& pads = HPads::ofThisRun();
+    SDL_Event sdl;
+    while (!pads.nextKey(event)) {
+        if (!SDL_PollEvent(&sdl))
+            return pads.poll() && pads.nextKey(event);
+        if (pads.take(sdl))
+            continue;
+        event = fromSdl(sdl);
+        if (!pads.holds(event))
+            return true;
+    }
+    return true;
+}
+
+bool nextEvent(HEvent& event)
+{
+    if (HGivenFrame::playing) {
+        if (!HGivenFrame::playing->take(event))
+            return false;
+        if (HRecording::ofThisRun().mode == HRecording::Mode::REPLAY)
+            hearMuteKey(event);
+        return true;
+    }
+    if (!nextOfTheMachine(event))
+        return false;
     HRecording::ofThisRun().noteEvent(event);
     hearMuteKey(event);
     return true;
@@ -96,5 +121,5 @@ const unsigned char* keysHeld()
 {
     if (HGivenFrame::playing)
         return HGivenFrame::playing->keys;
-    return SDL_GetKeyState(nullptr);
+    return HPads::ofThisRun().withKeyboard(SDL_GetKeyState(nullptr));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/hmixer.h"
 #include "platform/desktop/hnetduel.h"
+#include "platform/desktop/hpads.h"
 #include "platform/desktop/hrecording.h"
 #include "platform/hevents.h"
 
@@ -42,6 +43,16 @@ static int replayFrames(const HFrameSteps& steps, HRecording& recording)
     return recording.failed ? 1 : status;
 }
 
+// Pads plugged in since the menu was last shown are found when it is shown again; the first
+// were found with the window (hpads.h).
+static void findPadsOnTheMenu(const HFrameSteps& steps, bool& menuWasShown)
+{
+    const bool shown = steps.menuShown();
+    if (shown && !menuWasShown)
+        HPads::ofThisRun().find();
+    menuWasShown = shown;
+}
+
 int runFrames(const HFrameSteps& steps)
 {
     HRecording& recording = HRecording::ofThisRun();
@@ -59,6 +70,7 @@ int runFrames(const HFrameSteps& steps)
 
     Uint32 last = SDL_GetTicks();
     Uint32 now  = SDL_GetTicks();
+    bool menuWasShown = true;  // the game starts in its menu
     while (steps.takeEvents()) {
         // Spin until the clock moves, so no update ever gets 0 ms.
         while (now - last < 1)
@@ -74,6 +86,7 @@ int runFrames(const HFrameSteps& steps)
         if (recorded)
             recording.writeFrame(shown ? HFrameKind::PLAY : HFrameKind::DROP, static_cast<int>(now - last),
                                  steps.digest());
+        findPadsOnTheMenu(steps, menuWasShown);
         last = now;
     }
     if (recorded)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/desktop/hdesktop.h"
+#include "platform/desktop/hpads.h"
 
 // The window that full screen comes back to: the size asked for, where a 0 gives three
 // quarters of the desktop's. A window of the desktop's own size would leave no room on the
@@ -50,6 +51,7 @@ static SDL_Surface* openFullScreen(int width, int height, int bitsPerPixel)
 
 int openGlWindow(int width, int height, int bitsPerPixel, bool fullScreen, int depthBits)
 {
+    HPads::askStandardLayout();
     if (!startVideo()) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         SDL_Quit();
@@ -67,6 +69,7 @@ int openGlWindow(int width, int height, int bitsPerPixel, bool fullScreen, int d
         SDL_Quit();
         return 2;
     }
+    HPads::ofThisRun().find();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "app/hdigest.h"
 #include "app/heventdispatch.h"
 #include "platform/hframeloop.h"
+#include "match/gengine.h"
 #include "screens/mmenu.h"
 
 static bool takeEvents()
@@ -34,6 +35,11 @@ static bool menuShown()
     return application && dynamic_cast<const MMenu*>(application->current);
 }
 
+static bool duelShown()
+{
+    return application && dynamic_cast<const GEngine*>(application->current);
+}
+
 // Whichever steering keys a player presses steer their own ship as its control type has it,
 // and in the menu each changes only their own ship's choice: o the left one's, p the right's.
 static int playerKey(int side, int key)
@@ -46,5 +52,5 @@ static int playerKey(int side, int key)
 
 int runMainLoop(int (*end)())
 {
-    return runFrames({takeEvents, update, draw, digest, end, playerKey, menuShown});
+    return runFrames({takeEvents, update, draw, digest, end, playerKey, menuShown, duelShown});
 }

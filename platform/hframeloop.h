@@ -32,6 +32,7 @@ struct HFrameSteps {
     // menu).
     int      (*playerKey)(int side, int key);
     bool     (*menuShown)();          // the menu is the screen shown now
+    bool     (*duelShown)();          // a duel is; neither: the result is
 };
 
 int runFrames(const HFrameSteps& steps);

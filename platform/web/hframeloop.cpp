@@ -3,7 +3,7 @@
 // picture, and calls none while the page's tab is hidden or while it asks the player whether
 // to leave the page. In a network duel a hidden tab still takes the other page's news, a few
 // times a second, and tells it that the duel waits. After a frame the page hears of a change
-// of the screen shown (platform/web/hpagescreen.h).
+// of the screen shown: its touch controls differ in the menu, the duel and the result.
 #include "platform/hframeloop.h"
 
 #include <ctime>
@@ -13,7 +13,6 @@
 #include <emscripten/html5.h>
 
 #include "platform/web/hpageduel.h"
-#include "platform/web/hpagescreen.h"
 
 constexpr int HIDDEN_PASS_MS = 250;
 
@@ -48,7 +47,7 @@ static void tellScreen(HPageFrames* frames)
 {
     HPageScreen shown = HPageScreen::MENU;
     if (!frames->steps.menuShown())
-        shown = musicPlaying() ? HPageScreen::DUEL : HPageScreen::RESULT;
+        shown = frames->steps.duelShown() ? HPageScreen::DUEL : HPageScreen::RESULT;
     if (shown == frames->told)
         return;
     frames->told = shown;

@@ -8,8 +8,6 @@
 
 #include <emscripten.h>
 
-#include "platform/web/hpagescreen.h"
-
 EM_JS(void, pageSoundOpen, (const char* const* names, int count), {
     const opened = [];
     for (let i = 0; i < count; i++)
@@ -26,7 +24,6 @@ EM_JS(int, pageSoundMuted, (), { return Module['page']['sound']['muted'] ? 1 : 0
 EM_JS(void, pageSoundClose, (), { Module['page']['sound']['close'](); });
 
 static bool opened = false;  // between openSound and closeSound
-static bool looping = false;  // a loop was asked for and not stopped since, sound or none
 
 void openSound(const char* const effects[], int effectCount, const char* const loops[], int loopCount)
 {
@@ -45,14 +42,12 @@ void playEffect(const char* file, float pan, int frame)
 
 void playLoop(const char* file)
 {
-    looping = true;
     if (opened)
         pageSoundLoop(file);
 }
 
 void stopLoop()
 {
-    looping = false;
     if (opened)
         pageSoundStopLoop();
 }
@@ -67,14 +62,8 @@ bool soundMuted()
     return pageSoundMuted() != 0;
 }
 
-bool musicPlaying()
-{
-    return looping;
-}
-
 void closeSound()
 {
-    looping = false;
     if (!opened)
         return;
     opened = false;

@@ -75,7 +75,7 @@ bool menuShown()
 {
     return game->menu;
 }
-const HFrameSteps steps{takeEvents, update, draw, digest, end, playerKey, menuShown};
+const HFrameSteps steps{takeEvents, update, draw, digest, end, playerKey, menuShown, nullptr};
 
 // Messages to one game, in order; what that game said.
 struct Link : HNetLink {

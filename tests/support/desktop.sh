@@ -76,16 +76,17 @@ start_window_manager() {
     until_true $deadline sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 }
 
-# sdl_in PID: the SDL 1.2 the running game has loaded: "sdl12-compat", which loads SDL 2 under
-# it, or "classic FILE" with the file of the classic library.
+# sdl_in PID: the SDL 1.2 the running game has loaded: "sdl12-compat" (from its own folder),
+# or "classic FILE" with the file of the classic library. SDL 2 alone tells nothing: SDL_mixer
+# brings it in with either, through the synthesizer it links.
 sdl_in() {
-    local maps=/proc/$1/maps file
-    if grep -q 'libSDL2-2\.0\.so' "$maps" 2>/dev/null; then
-        echo sdl12-compat
-        return
-    fi
-    file=$(grep -o '/[^ ]*libSDL-1\.2\.so[^ ]*' "$maps" 2>/dev/null | head -n 1)
-    [ -n "$file" ] && echo "classic $file"
+    local file
+    file=$(grep -o '/[^ ]*libSDL-1\.2\.so[^ ]*' "/proc/$1/maps" 2>/dev/null | head -n 1)
+    case $file in
+    '') ;;
+    */sdl12-compat/*) echo sdl12-compat ;;
+    *) echo "classic $file" ;;
+    esac
 }
 
 # The tests' cache of what they fetch from Debian's archive, kept between runs outside the

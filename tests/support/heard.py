@@ -92,6 +92,10 @@ def main(log, raw, data):
     stereo = numpy.fromfile(raw, "<i2").reshape(-1, 2).astype(float)
     channels = (stereo[:, 0], stereo[:, 1])
     faults = []
+    # An effect asked less than a buffer before M may be cut by it before the mixer takes it,
+    # or not, as the threads meet: it is neither heard nor missed.
+    if muted is not None:
+        effects = [effect for effect in effects if effect[2] < muted - BUFFER]
     shift = lead(channels, effects, data) if effects else 0
     for frame, name, asked, began in sorted(effects, key=lambda effect: effect[3]):
         if began < 0 or began - asked > BUFFER:
